@@ -1,0 +1,167 @@
+#include "files/IniFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "files/SafeFile.h"
+
+namespace ravset::files {
+
+namespace {
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+void IniFile::Parse(std::string_view text) {
+  sections_.clear();
+  Section* current = nullptr;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close == std::string_view::npos) continue;
+      const std::string_view name = Trim(line.substr(1, close - 1));
+      current = Find(name);
+      if (!current) {
+        sections_.push_back(Section{std::string(name), {}});
+        current = &sections_.back();
+      }
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!current || eq == std::string_view::npos) continue;
+    const std::string_view key = Trim(line.substr(0, eq));
+    if (key.empty()) continue;
+    // The value is kept as written: file names may begin or end with blanks.
+    std::string_view value = line.substr(eq + 1);
+    if (value.size() > INI_MAX_VALUE) value = value.substr(0, INI_MAX_VALUE);
+    bool found = false;
+    for (auto& e : current->entries) {
+      if (SameName(e.key, key)) {  // the first of repeated keys wins
+        found = true;
+        break;
+      }
+    }
+    if (!found) current->entries.push_back(Entry{std::string(key), std::string(value)});
+  }
+}
+
+bool IniFile::Load(const std::string& path) {
+  sections_.clear();
+  std::string text;
+  if (!ReadWholeFile(path, INI_MAX_FILE, text)) return false;
+  Parse(text);
+  return true;
+}
+
+std::string IniFile::Text() const {
+  std::string out;
+  for (const auto& s : sections_) {
+    out += '[';
+    out += s.name;
+    out += "]\n";
+    for (const auto& e : s.entries) {
+      out += e.key;
+      out += '=';
+      out += e.value;
+      out += '\n';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+bool IniFile::Save(const std::string& path) const {
+  return WriteFileSafely(path, Text());
+}
+
+IniFile::Section* IniFile::Find(std::string_view section) {
+  for (auto& s : sections_)
+    if (SameName(s.name, section)) return &s;
+  return nullptr;
+}
+
+const IniFile::Section* IniFile::Find(std::string_view section) const {
+  for (const auto& s : sections_)
+    if (SameName(s.name, section)) return &s;
+  return nullptr;
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  const Section* s = Find(section);
+  if (!s) return std::nullopt;
+  for (const auto& e : s->entries)
+    if (SameName(e.key, key)) return e.value;
+  return std::nullopt;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  // Values are single lines; a line break would start a new key.
+  std::string v(value.substr(0, INI_MAX_VALUE));
+  for (char& c : v)
+    if (c == '\n' || c == '\r') c = ' ';
+  Section* s = Find(section);
+  if (!s) {
+    sections_.push_back(Section{std::string(section), {}});
+    s = &sections_.back();
+  }
+  for (auto& e : s->entries) {
+    if (SameName(e.key, key)) {
+      e.value = std::move(v);
+      return;
+    }
+  }
+  s->entries.push_back(Entry{std::string(key), std::move(v)});
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+  auto v = Get(section, key);
+  return v ? *v : std::string(def);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  auto v = Get(section, key);
+  if (!v) return def;
+  const std::string_view t = Trim(*v);
+  if (t.empty() || t.size() > 12) return def;
+  const std::string s(t);
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || n < INT_MIN || n > INT_MAX) return def;
+  return int(n);
+}
+
+void IniFile::Remove(std::string_view section, std::string_view key) {
+  Section* s = Find(section);
+  if (!s) return;
+  std::erase_if(s->entries, [&](const Entry& e) { return SameName(e.key, key); });
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  Set(section, key, std::to_string(value));
+}
+
+}  // namespace ravset::files

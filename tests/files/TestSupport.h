@@ -1,0 +1,72 @@
+// Helpers shared by the file tests.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "settings/Defaults.h"
+#include "settings/FieldCatalog.h"
+#include "settings/SettingsImage.h"
+#include "settings/ValueRules.h"
+
+namespace ravset::files::test {
+
+inline std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(RAVSET2_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void Spit(const std::filesystem::path& p, const std::string& data) {
+  std::ofstream out(p, std::ios::binary);
+  out << data;
+}
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ravset_files_XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Defaults of all groups for a model, as the program starts.
+inline settings::SettingsImage DefaultImage(int model) {
+  settings::SettingsImage im;
+  im.setB(settings::AdrbBike, model);
+  settings::DefaultsContext ctx;
+  settings::ResetToDefaults(im, -1, ctx);
+  settings::ApplyValueRules(im);
+  return im;
+}
+
+// Every byte different and traceable: byte i holds (37 i + 11) mod 256.
+inline settings::SettingsImage PatternImage() {
+  settings::SettingsImage im;
+  for (int i = 0; i < settings::RS_LEN_EXE; ++i) im.setB(i, (37 * i + 11) & 0xFF);
+  return im;
+}
+
+// Fields the file writes (and reads back).
+inline bool CarriedByFile(const settings::FieldDef& f) {
+  return f.inFile() && !f.fileReadOnly();
+}
+
+}  // namespace ravset::files::test
