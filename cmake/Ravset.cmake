@@ -32,7 +32,9 @@ function(ravset_test exe)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  set(labels ${A_LABELS})
+  # A list would be cut to its first element on the way through test discovery,
+  # so the labels travel as one word; ctest -L takes a pattern and still finds each.
+  list(JOIN A_LABELS "-" labels)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${labels}")
 endfunction()
