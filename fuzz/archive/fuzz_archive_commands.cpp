@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScratchFolder.h"
 #include "archive/ArchiveCommand.h"
 
 namespace fs = std::filesystem;
@@ -20,24 +21,8 @@ using namespace ravset::archive;
 
 namespace {
 
-// One scratch folder per process, named by its id; folders of processes that
-// have ended are removed first (libFuzzer may end without running exit handlers).
 const fs::path& Outer() {
-  static const fs::path folder = [] {
-    const std::string prefix = "fuzz-archive-commands-";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind(prefix, 0) != 0) continue;
-      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        fs::remove_all(e.path(), ec);
-    }
-    const fs::path p = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
-    fs::create_directories(p, ec);
-    if (ec) std::abort();
-    return p;
-  }();
+  static const fs::path folder = MakeScratchFolder("fuzz-archive-commands-");
   return folder;
 }
 

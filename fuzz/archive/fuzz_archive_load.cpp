@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "archive/Viziz.h"
 
 namespace fs = std::filesystem;
@@ -17,24 +18,8 @@ using namespace ravset::archive;
 
 namespace {
 
-// One scratch folder per process, named by its id; folders of processes that
-// have ended are removed first (libFuzzer may end without running exit handlers).
 const fs::path& Folder() {
-  static const fs::path folder = [] {
-    const std::string prefix = "fuzz-archive-load-";
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind(prefix, 0) != 0) continue;
-      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        fs::remove_all(e.path(), ec);
-    }
-    const fs::path p = fs::temp_directory_path() / (prefix + std::to_string(getpid()));
-    fs::create_directories(p, ec);
-    if (ec) std::abort();
-    return p;
-  }();
+  static const fs::path folder = MakeScratchFolder("fuzz-archive-load-");
   return folder;
 }
 
