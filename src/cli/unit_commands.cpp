@@ -1,0 +1,526 @@
+// Unit commands: info, read, verify, program, reset, live. Each drives the port search and the
+// sequencer on the 55 ms tick, headless, and prints the connection and job messages in English.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CliCommand.h"
+#include "files/IgnReader.h"
+#include "files/IgnWriter.h"
+#include "files/SafeFile.h"
+#include "link/CCOMCOM.h"
+#include "link/Sequencer.h"
+#include "settings/Defaults.h"
+#include "settings/ValueRules.h"
+#include "text/LangText.h"
+#include "text/Messages.h"
+
+namespace ravset::cli {
+namespace {
+
+using namespace ravset::link;
+using settings::SettingsImage;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kTickMs = 55;
+constexpr int kConnectSeconds = 30;
+constexpr int kJobSeconds = 60;
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) {
+  g_interrupted.store(true);
+}
+
+// Prints what the window would show, in English, once per change of a line.
+class PrintingView final : public SequencerView {
+ public:
+  void ShowMessage(int line, std::string_view langText, int32_t, uint32_t, uint32_t, int) override {
+    if (langText.empty() || line < 1 || line > 4) return;
+    const std::string_view text = text::ResolveLangText(langText, text::kEnglish);
+    if (last_[line] == text) return;
+    last_[line] = std::string(text);
+    shown.push_back(last_[line]);
+    if (!quiet) std::fprintf(stdout, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stdout);
+  }
+  void SetGauge(int, uint32_t) override {}
+  void SetPortLabel(std::string_view) override {}
+  void SetKeyText(std::string_view, bool) override {}
+  void RefreshTitleAndStatus() override {}
+  void RefreshComparison() override {}
+  void SettingsReadFromUnit() override {}
+  void ClearFileName() override {}
+  void MessageBox(std::string_view t) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(t.size()), t.data());
+    ++boxes;
+  }
+  void InfoBlockRead(const uint8_t*) override {}
+  void LiveBlockTaken(const uint8_t*) override { ++live_blocks; }
+
+  bool Saw(std::string_view text) const {
+    for (const std::string& s : shown)
+      if (s == text) return true;
+    return false;
+  }
+  void Forget() {
+    shown.clear();
+    for (std::string& l : last_) l.clear();
+  }
+
+  std::vector<std::string> shown;
+  int boxes = 0;
+  long live_blocks = 0;
+  bool quiet = false;
+
+ private:
+  std::string last_[5];
+};
+
+// The link, the sequencer and the tick, for one command.
+class Session {
+ public:
+  explicit Session(const Options& opts) : seq_(link_, view_, image_) {
+    int paths = 0;
+    int path_port = 0;
+    for (const std::string& p : opts.ports) {
+      if ((p.size() > 3 && (p.compare(0, 3, "COM") == 0 || p.compare(0, 3, "com") == 0)) &&
+          p.find_first_not_of("0123456789", 3) == std::string::npos) {
+        const int n = std::atoi(p.c_str() + 3);
+        if (n < 1 || n > 255) {
+          bad_port_ = p;
+          continue;
+        }
+        link_.PortChoice = n;
+      } else {
+        const int n = link_.AddExtraPort(p);
+        if (n == 0) {
+          bad_port_ = p;
+          continue;
+        }
+        ++paths;
+        path_port = n;
+      }
+    }
+    // One device named: the search stays on it.
+    if (paths == 1 && link_.PortChoice == 0) link_.PortChoice = path_port;
+  }
+
+  bool PortsValid() const {
+    if (bad_port_.empty()) return true;
+    std::fprintf(stderr, "ravset2-cli: --port %s: not a device path or COM1..COM255\n",
+                 bad_port_.c_str());
+    return false;
+  }
+
+  // One 55 ms tick; the sequencer runs on every second one.
+  void Tick() {
+    const auto due = start_ + std::chrono::milliseconds(static_cast<int64_t>(tick_ + 1) * kTickMs);
+    std::this_thread::sleep_until(due);
+    ++tick_;
+    link_.SetTmr(tick_ * 50);
+    if ((tick_ & 1) == 0) seq_.SequencerTick(tick_);
+  }
+
+  // Ticks until `done` holds; false on the time limit or an interrupt.
+  template <typename F>
+  bool Until(F done, int seconds) {
+    const int32_t limit = tick_ + seconds * 1000 / kTickMs;
+    while (!done()) {
+      if (g_interrupted.load() || tick_ > limit) return false;
+      Tick();
+    }
+    return true;
+  }
+
+  // Connected and checked. Prints why not.
+  bool Connect() {
+    int seconds = kConnectSeconds;
+    if (const char* env = std::getenv("RAVSET2_CONNECT_SECONDS")) {
+      const int n = std::atoi(env);
+      if (n > 0 && n <= 3600) seconds = n;
+    }
+    const bool ok = Until(
+        [&] {
+          return view_.boxes > 0 || view_.Saw("Checking error !") ||
+                 (seq_.SeqState != SEQ_NO_UNIT && seq_.UnitCopyValid());
+        },
+        seconds);
+    if (ok && seq_.UnitCopyValid()) {
+      // Idle before a command, so that its messages follow the check's.
+      Until([&] { return seq_.SeqState == SEQ_IDLE || seq_.SeqState == SEQ_POLL; }, 5);
+      return true;
+    }
+    if (view_.boxes > 0 || view_.Saw("Checking error !")) {
+      std::fprintf(stderr, "ravset2-cli: the unit did not pass the check\n");
+      return false;
+    }
+    if (g_interrupted.load()) return false;
+    std::fprintf(stderr, "ravset2-cli: no unit found within %i s\n", seconds);
+    for (int n = 1; n <= 255; ++n) {
+      if (link_.Port(n).OpenError.load() == SerialError::Permission) {
+        std::fprintf(stderr,
+                     "ravset2-cli: %s: permission denied (join the dialout group and log in "
+                     "again)\n",
+                     link_.Port(n).Path);
+      }
+    }
+    return false;
+  }
+
+  // Runs a request until one of the end messages; true when it was `ok`.
+  bool Run(int32_t request, const char* ok, std::initializer_list<const char*> errors) {
+    view_.Forget();
+    seq_.Request(request);
+    const bool ended = Until(
+        [&] {
+          if (view_.Saw(ok) || !seq_.Connected()) return true;
+          for (const char* e : errors)
+            if (view_.Saw(e)) return true;
+          return view_.boxes > 0;
+        },
+        kJobSeconds);
+    if (view_.Saw(ok)) return true;
+    if (!ended && !g_interrupted.load()) std::fprintf(stderr, "ravset2-cli: no end in time\n");
+    if (!seq_.Connected()) std::fprintf(stderr, "ravset2-cli: the unit was lost\n");
+    return false;
+  }
+
+  CCOMCOM link_;
+  PrintingView view_;
+  SettingsImage image_;
+  Sequencer seq_;
+  int32_t tick_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::string bad_port_;
+};
+
+SettingsImage StartImage() {
+  SettingsImage im;
+  im.setB(settings::AdrbBike, 7);
+  settings::DefaultsContext ctx;
+  settings::ResetToDefaults(im, -1, ctx);
+  settings::ApplyValueRules(im);
+  return im;
+}
+
+// Loads a settings file as the Open command does; prints why not.
+bool Load(const std::string& path, SettingsImage& im) {
+  im = StartImage();
+  std::string content;
+  if (files::ReadFileBounded(path, files::IGN_MAX_FILE, content) != files::ReadStatus::Ok) {
+    std::fprintf(stderr, "ravset2-cli: %s: cannot be read\n", path.c_str());
+    return false;
+  }
+  files::IgnReadOptions opts;
+  opts.showMessage = [](int m) {
+    const auto t = text::MessageText(m, text::kEnglish);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(t.size()), t.data());
+  };
+  const files::IgnLoadResult r = files::LoadIgnText(im, content, -1, opts);
+  if (!r.read.keyFound || r.read.refusedVersion >= 0 || r.read.version == 0) {
+    std::fprintf(stderr, "ravset2-cli: %s: not a settings file this program reads\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+struct Args {
+  std::vector<std::string> files;
+  bool changed_only = false;
+  bool csv = false;
+  long count = 0;
+  bool bad = false;
+};
+
+Args Parse(std::span<const std::string> args, bool allow_changed, bool allow_live) {
+  Args a;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
+    if (allow_changed && s == "--changed-only") {
+      a.changed_only = true;
+    } else if (allow_live && s == "--csv") {
+      a.csv = true;
+    } else if (allow_live && s == "--count" && i + 1 < args.size()) {
+      char* end = nullptr;
+      a.count = std::strtol(args[++i].c_str(), &end, 10);
+      if (!end || *end || a.count < 0) a.bad = true;
+    } else if (s.size() > 1 && s[0] == '-') {
+      std::fprintf(stderr, "ravset2-cli: unknown option '%s'\n", s.c_str());
+      a.bad = true;
+    } else {
+      a.files.push_back(s);
+    }
+  }
+  return a;
+}
+
+void InstallSignals() {
+  g_interrupted.store(false);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+}
+
+// ---- info ----
+
+std::string Printable(const uint8_t* p, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] == 0 || p[i] == 255) break;
+    s += (p[i] >= 0x20 && p[i] < 0x7F) ? static_cast<char>(p[i]) : '?';
+  }
+  return s;
+}
+
+const char* Month(uint8_t code) {
+  static const struct {
+    uint8_t code;
+    const char* text;
+  } kMonths[] = {{25, " 1"}, {13, " 2"}, {32, " 3"}, {35, " 4"}, {39, " 5"}, {45, " 6"},
+                 {43, " 7"}, {29, " 8"}, {40, " 9"}, {38, "10"}, {51, "11"}, {12, "12"}};
+  for (const auto& m : kMonths)
+    if (m.code == code) return m.text;
+  return "00";
+}
+
+void PrintInfo(const Session& s) {
+  const auto& b = s.seq_.InfoBlock;
+  const int port = s.link_.Connected.load();
+  std::printf("port: COM%i (%s)\n", port, s.link_.Port(port).Path);
+  std::printf("unit: %s\n", s.link_.Link.UnitName);
+  std::printf("type: %i.%02i\n", b[10], b[11]);
+  std::string name = b[16] != 0 ? Printable(&b[16], 15) : "";
+  if (name.empty()) {
+    char short_name[16];
+    std::snprintf(short_name, sizeof short_name, "%s%02i", Printable(&b[0], 3).c_str(), b[3] % 100);
+    name = short_name;
+  }
+  std::printf("name: %s\n", name.c_str());
+  std::printf("date: %c%c.%s.20%02i\n", b[4] >= 10 ? static_cast<char>('0' + b[4] / 10 % 10) : ' ',
+              static_cast<char>('0' + b[4] % 10), Month(b[5]), b[6] % 100);
+  std::printf("time: %02i:%02i\n", b[7] % 100, b[8] % 100);
+  if (b[31] != 0 && b[31] != 255 && b[34] != 255) {
+    std::printf("version: %02i%02i%02i%c%c\n", b[34] % 100, b[33] % 100, b[32] % 100,
+                static_cast<char>(b[31] & 0x7F), (b[31] & 0x80) ? '+' : '_');
+  }
+  if (b[39] != 0 && b[39] != 255) {
+    if (b[46] == 255) {
+      std::printf("serial: none SN\n");
+    } else {
+      std::printf("serial: %02i%02i%02i-%02i%02i%02i-%03i%02x\n", b[46], b[45], b[44], b[43], b[42],
+                  b[41], b[40], b[39]);
+    }
+  }
+  std::string free_text;
+  bool gap = false;
+  for (int i = 47; i <= 146; ++i) {
+    if (b[i] == 0 || b[i] == 255) {
+      gap = !free_text.empty();
+      continue;
+    }
+    if (gap) free_text += '~';
+    gap = false;
+    free_text += (b[i] >= 0x20 && b[i] < 0x7F) ? static_cast<char>(b[i]) : '?';
+  }
+  if (!free_text.empty()) std::printf("text: %s\n", free_text.c_str());
+  const uint8_t* live = s.seq_.LiveBlock.data();
+  std::printf("programmings: %u\n", static_cast<unsigned>(live[14] | live[15] << 8));
+}
+
+int RunInfo(std::span<const std::string> args, const Options& opts) {
+  const Args a = Parse(args, false, false);
+  if (a.bad || !a.files.empty()) {
+    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] info\n");
+    return kExitUsage;
+  }
+  InstallSignals();
+  Session s(opts);
+  if (!s.PortsValid()) return kExitUsage;
+  if (!s.Connect()) return kExitFailed;
+  // One live block for the counters.
+  s.Until([&] { return s.view_.live_blocks > 0; }, 5);
+  PrintInfo(s);
+  return 0;
+}
+
+// ---- read, verify, program, reset ----
+
+int RunRead(std::span<const std::string> args, const Options& opts) {
+  const Args a = Parse(args, false, false);
+  if (a.bad || a.files.size() != 1) {
+    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] read OUT.ign\n");
+    return kExitUsage;
+  }
+  InstallSignals();
+  Session s(opts);
+  if (!s.PortsValid()) return kExitUsage;
+  if (!s.Connect()) return kExitFailed;
+  if (!s.Run(REQUEST_READ, "Verify: OK", {"Read error !", "Verify error !"})) return kExitFailed;
+  if (!files::WriteIgnFile(a.files[0], s.image_, files::DefaultWriteInfo())) {
+    std::fprintf(stderr, "ravset2-cli: %s: cannot be written\n", a.files[0].c_str());
+    return kExitFailed;
+  }
+  return 0;
+}
+
+int RunVerify(std::span<const std::string> args, const Options& opts) {
+  const Args a = Parse(args, false, false);
+  if (a.bad || a.files.size() != 1) {
+    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] verify IN.ign\n");
+    return kExitUsage;
+  }
+  InstallSignals();
+  Session s(opts);
+  if (!s.PortsValid()) return kExitUsage;
+  if (!Load(a.files[0], s.image_)) return kExitFailed;
+  if (!s.Connect()) return kExitFailed;
+  return s.Run(REQUEST_VERIFY, "Verify: OK", {"Verify error !"}) ? 0 : kExitFailed;
+}
+
+int RunProgram(std::span<const std::string> args, const Options& opts) {
+  const Args a = Parse(args, true, false);
+  if (a.bad || a.files.size() != 1) {
+    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] program IN.ign [--changed-only]\n");
+    return kExitUsage;
+  }
+  InstallSignals();
+  Session s(opts);
+  if (!s.PortsValid()) return kExitUsage;
+  SettingsImage wanted;
+  if (!Load(a.files[0], wanted)) return kExitFailed;
+  if (!s.Connect()) return kExitFailed;
+  if (a.changed_only) {
+    // The unit's settings first; then the bytes of the file that differ are the changed ones.
+    if (!s.Run(REQUEST_READ, "Verify: OK", {"Read error !", "Verify error !"})) return kExitFailed;
+    int changed = 0;
+    for (int i = 0; i < settings::RS_LEN_EXE; ++i) {
+      if (s.image_.b(i) != wanted.b(i)) {
+        s.seq_.MarkChanged(i);
+        ++changed;
+      }
+    }
+    std::printf("%i bytes differ\n", changed);
+    s.image_ = wanted;
+    s.seq_.ProgramAll = false;
+    return s.Run(REQUEST_PROGRAM_CHANGED, "Program device: OK",
+                 {"Verify error !", "Checking error !"})
+               ? 0
+               : kExitFailed;
+  }
+  s.image_ = wanted;
+  s.seq_.ProgramAll = true;
+  return s.Run(REQUEST_PROGRAM, "Program device: OK", {"Verify error !", "Checking error !"})
+             ? 0
+             : kExitFailed;
+}
+
+int RunReset(std::span<const std::string> args, const Options& opts) {
+  const Args a = Parse(args, false, false);
+  if (a.bad || !a.files.empty()) {
+    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] reset\n");
+    return kExitUsage;
+  }
+  InstallSignals();
+  Session s(opts);
+  if (!s.PortsValid()) return kExitUsage;
+  if (!s.Connect()) return kExitFailed;
+  s.seq_.RequestReset();
+  bool started = false;
+  const bool ended = s.Until(
+      [&] {
+        if (s.seq_.SeqState == SEQ_RESET) started = true;
+        return (started && s.seq_.SeqState != SEQ_RESET) || !s.seq_.Connected();
+      },
+      kJobSeconds);
+  if (!ended || s.seq_.JobFailures != 0 || !s.seq_.Connected()) {
+    std::fprintf(stderr, "ravset2-cli: the unit did not take the reset\n");
+    return kExitFailed;
+  }
+  std::printf("Reset: OK\n");
+  return 0;
+}
+
+// ---- live ----
+
+void PrintLive(const uint8_t* b, double seconds, bool csv) {
+  auto w = [&](int k) { return static_cast<unsigned>(b[2 * k] | b[2 * k + 1] << 8); };
+  const int kind = b[100];
+  const char* sensor = kind >= 2 ? "map" : "tps";
+  char adv[2][16];
+  for (int c = 0; c < 2; ++c) {
+    // Raw 0 is the base advance: no number of its own.
+    if (b[105 + c] == 0) {
+      std::snprintf(adv[c], sizeof adv[c], "%s", csv ? "" : "base");
+    } else {
+      std::snprintf(adv[c], sizeof adv[c], "%i", b[105 + c] - 100);
+    }
+  }
+  const int outs = b[109];
+  if (csv) {
+    std::printf("%.3f,%u,%s,%s,%u,%u,%s,%u,%u,%u,%i,%i,%i,%i,%u,%u,%u\n", seconds, w(1), adv[0],
+                adv[1], w(9), w(10), sensor, w(3), w(2), w(4), outs & 1, outs >> 1 & 1,
+                outs >> 2 & 1, outs >> 3 & 1, w(5), w(6), w(8));
+  } else {
+    std::printf("t=%.1fs rpm=%u adv1=%s adv2=%s %s=%u (%u mV) U=%u.%02u V out=%i%i%i%i\n", seconds,
+                w(1), adv[0], adv[1], kind >= 2 ? "IAP" : "TP", w(3), w(2), w(4) / 1000,
+                w(4) % 1000 / 10, outs & 1, outs >> 1 & 1, outs >> 2 & 1, outs >> 3 & 1);
+  }
+  std::fflush(stdout);
+}
+
+int RunLive(std::span<const std::string> args, const Options& opts) {
+  const Args a = Parse(args, false, true);
+  if (a.bad || !a.files.empty()) {
+    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] live [--count N] [--csv]\n");
+    return kExitUsage;
+  }
+  InstallSignals();
+  Session s(opts);
+  if (!s.PortsValid()) return kExitUsage;
+  // The CSV is for spreadsheets: the messages go to stderr instead.
+  s.view_.quiet = a.csv;
+  if (!s.Connect()) return kExitFailed;
+  if (a.csv) {
+    std::printf(
+        "time_s,rpm,advance1_deg,advance2_deg,max_advance1_deg,max_advance2_deg,sensor,load,"
+        "sensor_mv,supply_mv,out1,out2,out3,out4,servo_actual_mv,servo_desired_mv,"
+        "save_countdown_ms\n");
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  long printed = 0;
+  long seen = s.view_.live_blocks;
+  while (a.count == 0 || printed < a.count) {
+    const bool got =
+        s.Until([&] { return s.view_.live_blocks != seen || !s.seq_.Connected(); }, 10);
+    if (g_interrupted.load()) break;
+    if (!got || !s.seq_.Connected()) {
+      std::fprintf(stderr, "ravset2-cli: the unit was lost\n");
+      return kExitFailed;
+    }
+    seen = s.view_.live_blocks;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    PrintLive(s.seq_.LiveBlock.data(), t, a.csv);
+    ++printed;
+  }
+  return 0;
+}
+
+const Registrar r_info{{"info", "info                      identify the connected unit", &RunInfo}};
+const Registrar r_read{
+    {"read", "read OUT.ign              read the unit's settings into a file", &RunRead}};
+const Registrar r_verify{
+    {"verify", "verify IN.ign             compare the unit's settings with a file", &RunVerify}};
+const Registrar r_program{
+    {"program", "program IN.ign [--changed-only]  program a file into the unit", &RunProgram}};
+const Registrar r_reset{{"reset", "reset                     restart the unit", &RunReset}};
+const Registrar r_live{{"live", "live [--count N] [--csv]  print the unit's live data", &RunLive}};
+
+}  // namespace
+}  // namespace ravset::cli

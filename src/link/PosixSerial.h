@@ -1,0 +1,20 @@
+#pragma once
+// termios serial ports: raw 8N1, exclusive use, lock taken so other programs see the port busy.
+// Works on USB adapters, on-board UARTs and pseudo-terminals.
+
+#include "link/SerialBackend.h"
+
+namespace ravset::link {
+
+class PosixSerialBackend final : public SerialBackend {
+ public:
+  bool list(std::vector<std::string>& paths) override;
+  bool exists(const std::string& path) override;
+  std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
+                                   SerialError* error) override;
+};
+
+// Maps a baud rate to its termios speed constant; false for a rate termios cannot set.
+bool PosixSpeed(int32_t baud, unsigned* speed);
+
+}  // namespace ravset::link

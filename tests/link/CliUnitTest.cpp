@@ -1,0 +1,184 @@
+// The unit commands of ravset2-cli against ravset2-sim on a pseudo-terminal, for a unit of the
+// block family and one of the addressed family.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kBin = RAVSET2_BIN_DIR;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command line, stdout and stderr together.
+Result Shell(const std::string& command) {
+  Result r;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  const int status = ::pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// ravset2-sim as a child; its first line of output is the device path.
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    args.insert(args.begin(), kBin + "/ravset2-sim");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    FILE* in = ::fdopen(fds[0], "r");
+    char line[256] = {};
+    if (in && std::fgets(line, sizeof line, in)) {
+      path_ = line;
+      while (!path_.empty() && (path_.back() == '\n' || path_.back() == '\r')) path_.pop_back();
+    }
+    out_ = in;
+  }
+  ~SimProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    if (out_) std::fclose(out_);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+  std::string path_;
+};
+
+std::string Temp(const std::string& name) {
+  return ::testing::TempDir() + "cli-unit-" + name;
+}
+
+std::string Cli(const std::string& port, const std::string& args) {
+  return kBin + "/ravset2-cli --port " + port + " " + args;
+}
+
+struct Family {
+  const char* protocol;
+  const char* baud;
+};
+
+void PrintTo(const Family& f, std::ostream* os) {
+  *os << f.protocol;
+}
+
+class CliUnit : public ::testing::TestWithParam<Family> {};
+
+TEST_P(CliUnit, ReadProgramVerifyInfoAndLive) {
+  const Family f = GetParam();
+  const std::string a = Temp(std::string(f.protocol) + "-a.ign");
+  const std::string b = Temp(std::string(f.protocol) + "-b.ign");
+  const std::string out = Temp(std::string(f.protocol) + "-out.ign");
+  ASSERT_EQ(Shell(kBin + "/ravset2-cli defaults --model 3 " + a).status, 0);
+  ASSERT_EQ(Shell(kBin + "/ravset2-cli defaults --model 5 " + b).status, 0);
+  ASSERT_NE(Shell(kBin + "/ravset2-cli diff " + a + " " + b).status, 0) << "two different tunes";
+
+  SimProcess sim({"--protocol", f.protocol, "--baud", f.baud, "--image", a});
+  ASSERT_FALSE(sim.Path().empty());
+
+  Result r = Shell(Cli(sim.Path(), "info"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Checking: OK"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("type: 105.00"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("connected"), std::string::npos) << r.out;
+
+  r = Shell(Cli(sim.Path(), "read " + out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Read:\nVerify:\nVerify: OK"), std::string::npos) << r.out;
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli diff " + a + " " + out).status, 0) << "the unit held A";
+
+  r = Shell(Cli(sim.Path(), "verify " + b));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Verify error !"), std::string::npos) << r.out;
+
+  r = Shell(Cli(sim.Path(), "program " + b));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Program device: OK"), std::string::npos) << r.out;
+  r = Shell(Cli(sim.Path(), "verify " + b));
+  EXPECT_EQ(r.status, 0) << r.out;
+  r = Shell(Cli(sim.Path(), "read " + out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli diff " + b + " " + out).status, 0) << "the unit holds B";
+
+  // Back to A with only the differing bytes.
+  r = Shell(Cli(sim.Path(), "program --changed-only " + a));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(" bytes differ"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n0 bytes differ"), std::string::npos) << r.out;
+  EXPECT_EQ(Shell(Cli(sim.Path(), "verify " + a)).status, 0);
+  r = Shell(Cli(sim.Path(), "program --changed-only " + a));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("0 bytes differ"), std::string::npos) << r.out;
+
+  r = Shell(Cli(sim.Path(), "live --count 3 --csv") + " 2>/dev/null");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream lines(r.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line.rfind("time_s,rpm,advance1_deg,advance2_deg,", 0), 0u) << line;
+  const auto columns = std::count(line.begin(), line.end(), ',');
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), columns) << line;
+    const size_t first = line.find(',');
+    ASSERT_NE(first, std::string::npos);
+    const int rpm = std::atoi(line.c_str() + first + 1);
+    EXPECT_GE(rpm, 0);
+    EXPECT_LE(rpm, 20000);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 3);
+
+  r = Shell(Cli(sim.Path(), "reset"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Reset: OK"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CliUnit,
+                         ::testing::Values(Family{"ign150", "57600"}, Family{"wcom", "57600"}),
+                         [](const auto& p) { return std::string(p.param.protocol); });
+
+TEST(CliUnitErrors, NoUnitAndBadArguments) {
+  Result r = Shell("RAVSET2_CONNECT_SECONDS=2 " + Cli(Temp("no-such-device"), "info"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("no unit found within 2 s"), std::string::npos) << r.out;
+  EXPECT_EQ(Shell(Cli("COM999", "info")).status, 2);
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli read").status, 2);
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli live --count x").status, 2);
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli verify " + Temp("missing.ign")).status, 1);
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli program --all x.ign").status, 2);
+}
+
+}  // namespace
