@@ -1,0 +1,152 @@
+// The window against the simulated unit on a pseudo-terminal, on its real
+// 55 ms timer: connect, check, read, program, unplug and the port hand-over.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "link/CCOMCOM.h"
+#include "link/Sequencer.h"
+#include "shell/MainForm.h"
+#include "shell/ShellTexts.h"
+#include "sim/PtyServer.h"
+#include "text/LangText.h"
+
+namespace ravset::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SimulatedUnitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text::SetCurrentLanguage(text::kEnglish);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("ravset2-shell-e2e-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    setenv("RAVSET2_DATA_DIR", (dir_ / "data/").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(sim_.Start(sim::SimConfig{}, &error)) << error;
+    ShellOptions o;
+    o.extraPorts = {sim_.Path()};
+    o.handOverPath = (dir_ / "handover").string();
+    o.startTimer = true;
+    window_ = std::make_unique<TMainForm>(o);
+    window_->Startup();
+    // Only the simulated unit's port, so the search does not wait on the
+    // machine's own serial ports.
+    port_ = window_->Link().PortNumber(sim_.Path());
+    ASSERT_GT(port_, 0);
+    window_->Link().PortChoice = port_;
+  }
+  void TearDown() override {
+    window_.reset();
+    sim_.Stop();
+    unsetenv("RAVSET2_DATA_DIR");
+    fs::remove_all(dir_);
+  }
+
+  QString LineText(const char* label) {
+    auto* l = window_->findChild<QLabel*>(QString::fromLatin1(label));
+    return l && l->isVisibleTo(window_.get()) ? l->text() : QString();
+  }
+  // Runs the window until the condition holds; every text the three message
+  // labels showed on the way is kept in seen_.
+  bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      for (const char* l : {"LabelConnection", "LabelResult", "LabelCongruence"})
+        if (!LineText(l).isEmpty()) seen_.insert(LineText(l));
+      if (done()) return true;
+      ::usleep(2000);
+    }
+    return false;
+  }
+  bool Shown(const char* text) { return seen_.count(QString::fromUtf8(text)) != 0; }
+  bool ReadEnabled() {
+    return window_->findChild<QPushButton*>(QStringLiteral("ButtonRead"))->isEnabled();
+  }
+  bool Connect() {
+    return WaitFor([&] { return ReadEnabled() && Shown("Checking: OK"); });
+  }
+
+  fs::path dir_;
+  sim::PtyServer sim_;
+  std::unique_ptr<TMainForm> window_;
+  int port_ = 0;
+  std::set<QString> seen_;
+};
+
+TEST_F(SimulatedUnitTest, ConnectsChecksAndEnablesTheUnitCommands) {
+  ASSERT_TRUE(Connect());
+  for (const char* name : {"MenuRead", "MenuVerify", "MenuProgram", "MenuReset"})
+    EXPECT_TRUE(window_->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
+  EXPECT_NE(window_->StatusPanelText(4), QStringLiteral("not connected"));
+}
+
+TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {
+  ASSERT_TRUE(Connect());
+  window_->findChild<QPushButton*>(QStringLiteral("ButtonRead"))->click();
+  ASSERT_TRUE(WaitFor([&] {
+    return Shown("Verify: OK") &&
+           LineText("LabelCongruence") == QStringLiteral("Unit and PC settings are identical");
+  }));
+  EXPECT_EQ(window_->Image().bytes(), sim_.Settings());
+  EXPECT_FALSE(window_->FirstStart());  // a read clears the new-installation flag
+}
+
+TEST_F(SimulatedUnitTest, ProgramAfterAnEditSavesIntoTheUnit) {
+  ASSERT_TRUE(Connect());
+  window_->CommandRead();
+  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
+  const int limiter = window_->Image().b(172);
+  window_->Image().setB(172, limiter - 1);
+  window_->History().Commit();
+  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+  seen_.clear();
+  window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
+  ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
+  EXPECT_TRUE(Shown("Saving:"));
+  EXPECT_EQ(sim_.Settings()[172], limiter - 1);
+}
+
+TEST_F(SimulatedUnitTest, UnpluggingDropsTheConnectionAndTheSearchGoesOn) {
+  ASSERT_TRUE(Connect());
+  sim_.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return !ReadEnabled(); }));
+  EXPECT_EQ(window_->Link().Connected.load(), 0);
+  EXPECT_TRUE(WaitFor(
+      [&] { return LineText("LabelConnection") == QStringLiteral("No connection with PC..."); }));
+  EXPECT_EQ(window_->StatusPanelText(4), QStringLiteral("not connected"));
+}
+
+TEST_F(SimulatedUnitTest, HandOverReleasesAndRetakesThePort) {
+  ASSERT_TRUE(Connect());
+  window_->HandOverMessage(port_, kHandOverRelease);
+  EXPECT_TRUE(window_->windowTitle().endsWith(QStringLiteral("(Disconnected by bootloader)")))
+      << window_->windowTitle().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return !ReadEnabled(); }));
+  EXPECT_EQ(window_->Link().Enabled.load(), 0);
+  // A retake for a port that was not released changes nothing.
+  window_->HandOverMessage(port_ + 1, kHandOverRetake);
+  EXPECT_EQ(window_->Link().Enabled.load(), 0);
+  seen_.clear();
+  window_->HandOverMessage(port_, kHandOverRetake);
+  EXPECT_FALSE(window_->windowTitle().contains(QStringLiteral("bootloader")));
+  EXPECT_TRUE(Connect());
+}
+
+}  // namespace
+}  // namespace ravset::shell
