@@ -350,9 +350,6 @@ TEST_F(MainFormTest, WindowPicture) {
   w.show();
   w.Tick();
   w.Tick();  // one sequencer step: the port label
-  w.ShowMessage(1, "###No connection with PC...##Keine Verbindung mit PC...##Nepřipojeno k PC...",
-                -1, 0x000000, 0x00FFFF, 0);
-  w.ShowMessage(4, "###Unit and PC settings are different##x##y", -1, kKeepColour, 0x00FFFF, 10);
   QCoreApplication::processEvents();
   const QImage img = w.grab().toImage();
   EXPECT_EQ(img.size(), QSize(1280, 800));

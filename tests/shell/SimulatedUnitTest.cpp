@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <filesystem>
@@ -94,6 +95,15 @@ TEST_F(SimulatedUnitTest, ConnectsChecksAndEnablesTheUnitCommands) {
   for (const char* name : {"MenuRead", "MenuVerify", "MenuProgram", "MenuReset"})
     EXPECT_TRUE(window_->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
   EXPECT_NE(window_->StatusPanelText(4), QStringLiteral("not connected"));
+
+  // A picture of the connected window at the size the program is laid out for,
+  // kept in the build folder for a look by eye (not compared).
+  window_->resize(1280, 800);
+  window_->show();
+  QCoreApplication::processEvents();
+  const QImage img = window_->grab().toImage();
+  EXPECT_EQ(img.size(), QSize(1280, 800));
+  EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../shell_window_connected.png")));
 }
 
 TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {
