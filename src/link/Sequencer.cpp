@@ -304,7 +304,7 @@ void Sequencer::SequencerTick(int32_t tick) {
       } else {
         JobFailures = 0;
         if (was == JOB_EXCHANGE && !view_.PlayingBack()) TakeLiveBlock();
-        JobDone(was);
+        JobDone();
       }
     }
   }
@@ -485,8 +485,7 @@ void Sequencer::TakeLiveBlock() {
   view_.LiveBlockTaken(LiveBlock.data());
 }
 
-void Sequencer::JobDone(int32_t job) {
-  (void)job;
+void Sequencer::JobDone() {
   const uint8_t* rx = link_.RxImage;
   uint8_t* image = image_.bytes().data();
   const int32_t s = SeqState;

@@ -157,7 +157,7 @@ class Sequencer {
   void Error(const char* langText);
   void ProgressGaugeFromJob();
   void JobFailed();
-  void JobDone(int32_t job);
+  void JobDone();
   void Submit();
   bool SubmitRange(int32_t job, int32_t start, int32_t end, int32_t flags);
   void TakeLiveBlock();

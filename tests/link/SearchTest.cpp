@@ -157,6 +157,8 @@ TEST(SearchProbes, WcomAt115200IsFoundAfterTheRowsAt57600WithThePortKeptOpen) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->text, "Velmotra IGN v105 (hw:21) connected");
   EXPECT_EQ(m->priority, 100);
+  EXPECT_LT(m->duration, 0) << "until replaced";
+  EXPECT_EQ(m->back, kWhite);
   EXPECT_NE(std::find(bench.view.raw.begin(), bench.view.raw.end(),
                       "###Velmotra IGN v105 (hw:21) connected##Velmotra IGN v105 (hw:21) "
                       "verbunden##Velmotra IGN v105 (hw:21) připojen"),
@@ -237,6 +239,7 @@ TEST(SearchProbes, UnitOfAnotherTypeIsNamedAndDropped) {
   const auto* m = bench.view.Last(1);
   EXPECT_EQ(m->text, "COM 3:RAVSET IGN-3 Twin v3 (unmatched)");
   EXPECT_EQ(m->back, kRed);
+  EXPECT_EQ(m->duration, 6000);
   EXPECT_EQ(bench.view.raw.back(),
             "###COM 3:RAVSET IGN-3 Twin v3 (unmatched)##COM 3:RAVSET IGN-3 Twin v3 verbunden "
             "(unübertroffen)##COM 3:RAVSET IGN-3 Twin v3 připojen (nekompatibilní)");

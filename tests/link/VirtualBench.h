@@ -199,11 +199,13 @@ class RecordingView : public SequencerView {
     std::string text;
     uint32_t back;
     int priority;
+    int32_t duration;
   };
-  void ShowMessage(int line, std::string_view langText, int32_t, uint32_t, uint32_t back,
+  void ShowMessage(int line, std::string_view langText, int32_t duration, uint32_t, uint32_t back,
                    int priority) override {
     if (langText.empty()) return;
-    messages.push_back({line, std::string(text::ResolveLangText(langText, 0)), back, priority});
+    messages.push_back(
+        {line, std::string(text::ResolveLangText(langText, 0)), back, priority, duration});
     raw.emplace_back(langText);
   }
   void SetGauge(int percent, uint32_t colour) override {
