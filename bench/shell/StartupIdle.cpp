@@ -1,8 +1,11 @@
 // Prints how long the window takes from construction to its first paint, and
 // how much CPU the idle window uses while its 55 ms tick runs.
 //   bench_shell [idle seconds, default 10]
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "link/CCOMCOM.h"
+#include "link/Sequencer.h"
 #include "shell/MainForm.h"
 
 namespace {
@@ -39,6 +43,27 @@ class FirstPaint : public QObject {
   double ms = 0;
 };
 
+// Starts ravset2-sim as its own process, so its CPU is not counted here, and
+// returns the device path it prints first.
+std::string StartSimulator(pid_t* pid) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  *pid = fork();
+  if (*pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl(RAVSET2_SIM, RAVSET2_SIM, "--protocol", "ign150", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string path;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') path += c;
+  close(out[0]);
+  return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +79,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   FirstPaint probe;
   probe.timer.start();
+  pid_t sim = -1;
+  const std::string simPath = StartSimulator(&sim);
   ravset::shell::ShellOptions options;
+  if (!simPath.empty()) options.extraPorts.push_back(simPath);
   ravset::shell::TMainForm window(options);
   window.installEventFilter(&probe);
   window.Startup();
@@ -64,21 +92,24 @@ int main(int argc, char** argv) {
   while (!probe.painted && wait.elapsed() < 5000) QCoreApplication::processEvents();
   std::printf("startup to first paint: %.1f ms (target < 300 ms)\n", probe.ms);
 
-  // The idle window as the user gets it (the port search running over the
-  // machine's ports), then with the port search switched off (COM offline).
+  // The idle window connected to a unit (live polls every 7 ticks), as the
+  // user gets it with no unit (the port search running over the machine's
+  // ports), and with the port search switched off (COM offline).
+  // Runs the event loop for ms without spinning (processEvents with a time
+  // limit returns at once when nothing waits).
+  auto run = [](int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
   auto measure = [&](const char* what) {
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    run(500);
     const double cpu0 = CpuSeconds();
     const int32_t ticks0 = window.TickCounter();
     QElapsedTimer wall;
     wall.start();
     // A local loop: quitting the application would close the window.
-    QEventLoop loop;
-    QTimer::singleShot(idleSeconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    run(idleSeconds * 1000);
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpu0;
     const int32_t ticks = window.TickCounter() - ticks0;
@@ -87,7 +118,21 @@ int main(int argc, char** argv) {
         "%d ticks, %.3f ms CPU per tick\n",
         what, 100.0 * cpu / seconds, seconds, ticks, ticks ? 1000.0 * cpu / ticks : 0.0);
   };
-  measure("port search on");
+  if (!simPath.empty()) {
+    window.Link().PortChoice = window.Link().PortNumber(simPath);
+    QElapsedTimer connect;
+    connect.start();
+    while (window.Link().Connected.load() == 0 && connect.elapsed() < 20000) run(50);
+    if (window.Link().Connected.load() != 0)
+      measure("connected to the simulated unit");
+    else
+      std::printf("the simulated unit at %s was not found\n", simPath.c_str());
+    window.Link().PortChoice = 0;
+    window.Seq().DropConnection();
+  }
+  kill(sim, SIGTERM);
+  waitpid(sim, nullptr, 0);
+  measure("port search on, no unit");
   window.Link().PortChoice = -1;
   measure("COM offline");
   window.close();

@@ -217,6 +217,9 @@ void CCOMIOSYS::Worker(CCOM& slot) {
       SleepMs(50);
     } else if (slot.Handle && slot.RingCount() < kPortBufferSize - 1) {
       input = slot.Handle->wait(50, slot.WakeFd);
+      // Bytes trickle in at the line rate: take them in 1 ms batches, as a port polled every
+      // millisecond would, instead of waking for every byte.
+      if (input) SleepMs(1);
     } else {
       SleepMs(1);
     }
