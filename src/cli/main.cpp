@@ -13,8 +13,12 @@ std::vector<Command>& Registry() {
 }
 }  // namespace
 
-Registrar::Registrar(Command c) { Registry().push_back(c); }
-const std::vector<Command>& Commands() { return Registry(); }
+Registrar::Registrar(Command c) {
+  Registry().push_back(c);
+}
+const std::vector<Command>& Commands() {
+  return Registry();
+}
 
 }  // namespace ravset::cli
 

@@ -130,8 +130,7 @@ bool CCOMSEARCH::Connect(const ProbeSlot& probe) {
 bool CCOMSEARCH::PortOpen(int port) const {
   const CCOM& slot = Port(port);
   // An open the supervisor has not acknowledged yet counts; a close on its way does not.
-  return slot.IoState.load() == IO_OPEN && (slot.Request & REQ_CLOSE) == 0 &&
-         !slot.LineLost.load();
+  return slot.IoState.load() == IO_OPEN && (slot.Request & REQ_CLOSE) == 0 && !slot.LineLost.load();
 }
 
 bool CCOMSEARCH::Identify(int32_t protocol, const uint8_t* answer, int32_t length,
