@@ -23,20 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files::IniFile again;
   again.Parse(out.Text());
   const files::AppState t = files::LoadAppState(again, files::AppState{});
-  // An escaped name that starts with one backslash reads as a network path;
-  // Linux names start with '/', so only those are checked.
-  const bool plain = (s.file.empty() || s.file[0] != u'\\') &&
-                     files::EscapeText(s.file).size() <= files::INI_MAX_VALUE;
+  const bool plain = files::EscapeText(s.file).size() <= files::INI_MAX_VALUE;
   if (plain && t.file != s.file) __builtin_trap();
   if (t.left != s.left || t.comPort != s.comPort || t.language != s.language ||
       t.pageIndex != s.pageIndex || t.newInstal != s.newInstal)
     __builtin_trap();
 
-  // Escaping is lossless for any UTF-16 text not starting with a backslash.
+  // Escaping is lossless for any UTF-16 text.
   std::u16string u;
   for (size_t i = 0; i + 1 < size && u.size() < 512; i += 2)
     u += char16_t(data[i] | (data[i + 1] << 8));
-  if (!u.empty() && u[0] != u'\\' && files::UnescapeText(files::EscapeText(u)) != u) {
+  if (files::UnescapeText(files::EscapeText(u)) != u) {
     if (files::EscapeText(u).size() <= files::INI_MAX_VALUE) __builtin_trap();
   }
 

@@ -51,10 +51,20 @@ AppFiles PrepareAppFiles(const std::string& folder) {
 std::string EscapeText(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char16_t u : text) {
+  // A stored value that begins like an unescaped old path is read back as it
+  // stands, so such a beginning is written escaped: a leading single backslash,
+  // and the colon of a drive name when an escape follows it.
+  const auto plain = [](char16_t u) { return u < 0x100 && u >= 0x20; };
+  const bool drive =
+      text.size() >= 3 &&
+      ((text[0] >= u'A' && text[0] <= u'Z') || (text[0] >= u'a' && text[0] <= u'z')) &&
+      text[1] == u':' && !plain(text[2]);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    const bool force = (i == 0 && u == u'\\') || (i == 1 && drive);
     // Control characters would break the line of the INI file; they take the
     // escaped form, which reads back the same.
-    if (u < 0x100 && u >= 0x20) {
+    if (plain(u) && !force) {
       if (u == u'\\') out += '\\';
       out += char(u);
     } else {

@@ -21,6 +21,10 @@ TEST(EscapedText, EscapeAndUnescape) {
       {u"C:\\Data\\bike.ign", "C:\\\\Data\\\\bike.ign"},
       {u"/data/\u0159\u00e9.ign", "/data/\\x0159\xe9.ign"},  // below 0x100 stays one byte
       {u"\u20AC", "\\x20AC"},
+      // Beginnings that would read as an old path take the escaped form.
+      {u"\\Data\\x", "\\x005CData\\\\x"},
+      {u"C:\u0159.ign", "C\\x003A\\x0159.ign"},
+      {u"C:\x01", "C\\x003A\\x0001"},
       {u"", ""},
   };
   for (const auto& c : cases) {
