@@ -259,6 +259,7 @@ class TTabModel {
 
  private:
   void Commit();
+  bool BeginDrag(int dragKind);
   void CloseEditorSilently() { editor.active = 0; }
   void ApplyInsert(CSheet& s, bool columns, int b, bool markNew);
   void ApplyDelete(CSheet& s, bool columns, int index);

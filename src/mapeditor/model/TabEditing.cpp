@@ -567,16 +567,18 @@ bool SelectionBox(const CSheet& s, int& c1, int& r1, int& c2, int& r2, bool& sol
 
 }  // namespace
 
-bool TTabModel::BeginFillDrag() {
+// Fill (1) and move (2) drags start alike: the selection and its marks are kept
+// so the drag can be redrawn from them; a fill needs a solid rectangle.
+bool TTabModel::BeginDrag(int dragKind) {
   CSheet* s = Current();
   if (!s || dragKind_) return false;
   bool solid;
-  if (!SelectionBox(*s, sc1_, sr1_, sc2_, sr2_, solid) || !solid) return false;
+  if (!SelectionBox(*s, sc1_, sr1_, sc2_, sr2_, solid) || (dragKind == 1 && !solid)) return false;
   const int kind = s->sel.kind;
   if ((kind == SEL_X && !s->x.editable) || (kind == SEL_Y && !s->y.editable) ||
       (kind == SEL_CELLS && !s->data.editable))
     return false;
-  dragKind_ = 1;
+  dragKind_ = dragKind;
   dragSelKind_ = kind;
   tc1_ = sc1_, tr1_ = sr1_, tc2_ = sc2_, tr2_ = sr2_;
   const int32_t* src = kind == SEL_X ? s->x.values : kind == SEL_Y ? s->y.values : s->data.values;
@@ -586,6 +588,11 @@ bool TTabModel::BeginFillDrag() {
                          : kind == SEL_Y ? s->sel.yMarks
                                          : s->sel.cellMarks;
   std::copy(marks, marks + n, dragMarks_);
+  return true;
+}
+
+bool TTabModel::BeginFillDrag() {
+  if (!BeginDrag(1)) return false;
   NotifyChange(0, KEY_GROUP_OPEN);
   return true;
 }
@@ -648,25 +655,7 @@ void TTabModel::EndFillDrag() {
 }
 
 bool TTabModel::BeginMoveDrag() {
-  CSheet* s = Current();
-  if (!s || dragKind_) return false;
-  bool solid;
-  if (!SelectionBox(*s, sc1_, sr1_, sc2_, sr2_, solid)) return false;
-  const int kind = s->sel.kind;
-  if ((kind == SEL_X && !s->x.editable) || (kind == SEL_Y && !s->y.editable) ||
-      (kind == SEL_CELLS && !s->data.editable))
-    return false;
-  dragKind_ = 2;
-  dragSelKind_ = kind;
-  tc1_ = sc1_, tr1_ = sr1_, tc2_ = sc2_, tr2_ = sr2_;
-  const int32_t* src = kind == SEL_X ? s->x.values : kind == SEL_Y ? s->y.values : s->data.values;
-  const int n = kind == SEL_CELLS ? MAX_CELLS : kind == SEL_X ? MAX_X : MAX_Y;
-  std::copy(src, src + n, scratch_);
-  const int16_t* marks = kind == SEL_X   ? s->sel.xMarks
-                         : kind == SEL_Y ? s->sel.yMarks
-                                         : s->sel.cellMarks;
-  std::copy(marks, marks + n, dragMarks_);
-  return true;
+  return BeginDrag(2);
 }
 
 void TTabModel::UpdateMoveDrag(int dColumns, int dRows) {
