@@ -38,30 +38,26 @@ bool IsCheckState(int32_t s) {
 }  // namespace
 
 GaugeBand CheckBand(int32_t state) {
-  switch (state) {
-    case SEQ_CHECK_WHOLE1:
-      return {300, 1350};
-    case SEQ_CHECK_WHOLE2:
-      return {1350, 2400};
-    case 48:
-      return {300, 562};
-    case 49:
-      return {562, 825};
-    case 50:
-      return {825, 1087};
-    case 51:
-      return {1087, 1350};
-    case 56:
-      return {1350, 1612};
-    case 57:
-      return {1612, 1875};
-    case 58:
-      return {1875, 2137};
-    case 59:
-      return {2137, 2400};
-    default:
-      return {};
-  }
+  // The whole check on a scale of 2400: whole-image reads, then the quarters.
+  struct Row {
+    int32_t state;
+    GaugeBand band;
+  };
+  static constexpr Row kBands[] = {
+      {SEQ_CHECK_WHOLE1, {300, 1350}},
+      {SEQ_CHECK_WHOLE2, {1350, 2400}},
+      {48, {300, 562}},
+      {49, {562, 825}},
+      {50, {825, 1087}},
+      {51, {1087, 1350}},
+      {56, {1350, 1612}},
+      {57, {1612, 1875}},
+      {58, {1875, 2137}},
+      {59, {2137, 2400}},
+  };
+  for (const Row& r : kBands)
+    if (r.state == state) return r.band;
+  return {};
 }
 
 bool KeyText(char* out, size_t size, int32_t code, int32_t sub) {
