@@ -180,24 +180,54 @@ TEST(SimPty, FaultsSetFromAnotherThreadTakeEffect) {
   close(fd);
 }
 
-TEST(SimTool, PrintsThePathMakesTheLinkAndEndsOnTerm) {
-  const std::string link = ::testing::TempDir() + "ravset2-sim-link-" + std::to_string(getpid());
-  unlink(link.c_str());
+// The executable running in its own process, its standard output on a pipe.
+struct Tool {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+Tool StartTool(const std::vector<std::string>& args) {
   int out[2];
-  ASSERT_EQ(pipe(out), 0);
+  if (pipe(out) != 0) return {};
   const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
   if (pid == 0) {
     dup2(out[1], 1);
     close(out[0]);
-    execl(RAVSET2_BIN_DIR "/ravset2-sim", "ravset2-sim", "--protocol", "ign50", "--link",
-          link.c_str(), "--fault", "othertype:1", static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    std::string exe = RAVSET2_BIN_DIR "/ravset2-sim";
+    argv.push_back(exe.data());
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);
-  std::string first;
+  return {pid, out[0]};
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
   char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') first += c;
+  while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+// Starts the executable with args; returns its pid and the path it printed.
+pid_t StartTool(const std::vector<std::string>& args, std::string* path) {
+  const Tool t = StartTool(args);
+  if (t.pid < 0) return -1;
+  *path = ReadLine(t.out);
+  close(t.out);
+  return t.pid;
+}
+
+TEST(SimTool, PrintsThePathMakesTheLinkAndEndsOnTerm) {
+  const std::string link = ::testing::TempDir() + "ravset2-sim-link-" + std::to_string(getpid());
+  unlink(link.c_str());
+  const Tool tool = StartTool({"--protocol", "ign50", "--link", link, "--fault", "othertype:1"});
+  ASSERT_GE(tool.pid, 0);
+  const pid_t pid = tool.pid;
+  const std::string first = ReadLine(tool.out);
   ASSERT_EQ(first.rfind("/dev/pts/", 0), 0u) << first;
   char target[256] = {};
   ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
@@ -218,30 +248,7 @@ TEST(SimTool, PrintsThePathMakesTheLinkAndEndsOnTerm) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   struct stat st;
   EXPECT_NE(lstat(link.c_str(), &st), 0);
-  close(out[0]);
-}
-
-// Starts the executable with args; returns its pid and the path it printed.
-pid_t StartTool(const std::vector<std::string>& args, std::string* path) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    std::vector<char*> argv;
-    std::string exe = RAVSET2_BIN_DIR "/ravset2-sim";
-    argv.push_back(exe.data());
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') *path += c;
-  close(out[0]);
-  return pid;
+  close(tool.out);
 }
 
 // Reads the unit's whole image over the addressed family.
@@ -307,23 +314,10 @@ TEST(SimTool, ImageFromASettingsFile) {
 TEST(SimTool, ReplugsOnANewDeviceAndTheLinkFollows) {
   const std::string link = ::testing::TempDir() + "ravset2-sim-replug-" + std::to_string(getpid());
   unlink(link.c_str());
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(RAVSET2_BIN_DIR "/ravset2-sim", "ravset2-sim", "--link", link.c_str(), "--fault",
-          "unplug:1", "--replug", "100", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string lines[2];
-  for (auto& line : lines) {
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  }
+  const Tool tool = StartTool({"--link", link, "--fault", "unplug:1", "--replug", "100"});
+  ASSERT_GE(tool.pid, 0);
+  const pid_t pid = tool.pid;
+  const std::string lines[2] = {ReadLine(tool.out), ReadLine(tool.out)};
   EXPECT_EQ(lines[0].rfind("/dev/pts/", 0), 0u) << lines[0];
   ASSERT_EQ(lines[1].rfind("/dev/pts/", 0), 0u) << lines[1];
   char target[256] = {};
@@ -338,7 +332,7 @@ TEST(SimTool, ReplugsOnANewDeviceAndTheLinkFollows) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  close(out[0]);
+  close(tool.out);
 }
 
 TEST(SimTool, RefusesBadArguments) {
