@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/InfoOptions.h"
 #include "app/QtMessageBox.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
 #include "sim/PtyServer.h"
 
 int main(int argc, char** argv) {
+  if (const auto rc = ravset::app::HandleInfoOptions(argc, argv)) return *rc;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("RAVSET2"));
   QApplication::setOrganizationName(QStringLiteral("Velmotra"));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "text/BuildInfo.h"
 
 namespace ravset::cli {
 
@@ -27,6 +28,11 @@ void PrintUsage(FILE* to) {
   std::fprintf(to, "usage: ravset2-cli [--port PATH|COMn] COMMAND [ARGS...]\n\ncommands:\n");
   for (const auto& c : ravset::cli::Commands())
     std::fprintf(to, "  %.*s\n", int(c.usage.size()), c.usage.data());
+  std::fprintf(to,
+               "\noptions:\n"
+               "  --port PATH|COMn   search only this device, or fix the port number (repeatable)\n"
+               "  --help             show this help and exit\n"
+               "  --version          show the version and build date and exit\n");
 }
 }  // namespace
 
@@ -47,6 +53,10 @@ int main(int argc, char** argv) {
     } else {
       rest.push_back(std::move(a));
     }
+  }
+  if (!rest.empty() && rest[0] == "--version") {
+    std::printf("%s\n", ravset::text::VersionLine("ravset2-cli").c_str());
+    return 0;
   }
   if (rest.empty() || rest[0] == "help" || rest[0] == "--help" || rest[0] == "-h") {
     PrintUsage(rest.empty() ? stderr : stdout);

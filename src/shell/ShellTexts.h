@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "text/BuildInfo.h"
+
 namespace ravset::shell {
 
 inline constexpr const char* kProgramName = "RAVSET2";
 inline constexpr int kDataVersion = 105;
 inline constexpr int kSubVersion = 0;
 
-// "%i_%02i_%02i" from a compiler date such as "Jun 21 2022"; empty when the
-// date cannot be read.
-std::string BuildDateText(std::string_view compilerDate);
+using text::BuildDateText;
 
 // "  RAVSET2 (v105)       " followed by the file name while the image equals
 // its file, and the bootloader note while the link is switched off.

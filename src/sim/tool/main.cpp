@@ -17,6 +17,7 @@
 
 #include "sim/PtyServer.h"
 #include "sim/SimImage.h"
+#include "text/BuildInfo.h"
 #if RAVSET2_SIM_WITH_IGN
 #include "files/IgnReader.h"
 #endif
@@ -40,7 +41,9 @@ void Usage(FILE* to) {
                "                    unplug; RATE 0..1 per answer (1 = always)\n"
                "  --replug MS       after an unplug, plug in again MS milliseconds later on a\n"
                "                    new device: its path is printed as a new line and --link\n"
-               "                    follows it\n");
+               "                    follows it\n"
+               "  --help            show this help and exit\n"
+               "  --version         show the version and build date and exit\n");
 }
 
 bool EndsWithIgn(const std::string& path) {
@@ -117,15 +120,11 @@ int main(int argc, char** argv) {
   std::vector<std::pair<FaultKind, double>> faults;
 
   static const option kOptions[] = {
-      {"protocol", required_argument, nullptr, 'p'},
-      {"baud", required_argument, nullptr, 'b'},
-      {"image", required_argument, nullptr, 'i'},
-      {"link", required_argument, nullptr, 'l'},
-      {"fault", required_argument, nullptr, 'f'},
-      {"seed", required_argument, nullptr, 's'},
-      {"replug", required_argument, nullptr, 'r'},
-      {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0},
+      {"protocol", required_argument, nullptr, 'p'}, {"baud", required_argument, nullptr, 'b'},
+      {"image", required_argument, nullptr, 'i'},    {"link", required_argument, nullptr, 'l'},
+      {"fault", required_argument, nullptr, 'f'},    {"seed", required_argument, nullptr, 's'},
+      {"replug", required_argument, nullptr, 'r'},   {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
   };
   for (;;) {
     const int c = getopt_long(argc, argv, "", kOptions, nullptr);
@@ -171,6 +170,9 @@ int main(int argc, char** argv) {
         break;
       case 'h':
         Usage(stdout);
+        return 0;
+      case 'V':
+        std::printf("%s\n", ravset::text::VersionLine("ravset2-sim").c_str());
         return 0;
       default:
         Usage(stderr);
