@@ -243,6 +243,7 @@ AppState LoadAppState(const IniFile& ini, const AppState& cur) {
   s.iniFileDir = UnescapeText(ini.ReadString(sec, "IniFileDir", file));
   s.pageIndex = ini.ReadInteger(sec, "PageControl1->ActivePageIndex", cur.pageIndex);
   s.monitorPlayer = ini.ReadInteger(sec, "MONITORPLAYER", 0);
+  s.updateUrl = ini.ReadString(sec, "UpdateURL", "");
   s.history.clear();
   for (int n = 0; n < APP_HISTORY_MAX; ++n) {
     const std::string v = ini.ReadString(sec, HistoryKey(n), "");

@@ -59,6 +59,9 @@ struct AppState {
   int newInstal = 1;
   int monitorPlayer = 0;
   std::vector<std::u16string> history;  // newest first, 1..10 entries after Load
+  // "UpdateURL": the update descriptor's address, empty = no check. Set by
+  // hand or by an installer; read only, so Save leaves the key as it was.
+  std::string updateUrl;
 };
 
 // Reads every key; missing keys keep the values of `current`.

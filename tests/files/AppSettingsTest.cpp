@@ -141,10 +141,14 @@ TEST(AppState, IniFileDirDefaultsToFileAndHistoryStopsAtFirstGap) {
   IniFile ini;
   ini.Parse(
       "[Other]\nFile=x\n[form_hlav]\r\nFile=C:\\Data\\bike.ign\r\nMenuHistory00=\r\n"
-      "MenuHistory01=/one.ign\nMenuHistory02=\nMenuHistory03=/lost.ign\nLeft=abc\n");
+      "MenuHistory01=/one.ign\nMenuHistory02=\nMenuHistory03=/lost.ign\nLeft=abc\n"
+      "UpdateURL=https://example.com/patch.xml\n");
   AppState cur;
   cur.left = 77;
   const AppState s = LoadAppState(ini, cur);
+  EXPECT_EQ(s.updateUrl, "https://example.com/patch.xml");
+  SaveAppState(ini, s);
+  EXPECT_EQ(LoadAppState(ini, cur).updateUrl, s.updateUrl) << "saving keeps the address";
   EXPECT_EQ(s.file, u"C:\\Data\\bike.ign");
   EXPECT_EQ(s.iniFileDir, u"C:\\Data\\bike.ign");
   ASSERT_EQ(s.history.size(), 2u);
