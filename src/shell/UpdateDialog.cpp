@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -23,9 +24,12 @@ constexpr const char* kCancelForGood =
 constexpr const char* kCancel =
     "###Cancel (remaind later)##Abbrechen (später erinnern)##Zpět (připomeň příště)";
 
-QString Text(const char* langText, int language) {
-  const std::string_view v = text::ResolveLangText(langText, language);
+QString Utf8(std::string_view v) {
   return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+}
+
+QString Text(const char* langText, int language) {
+  return Utf8(text::ResolveLangText(langText, language));
 }
 
 }  // namespace
@@ -107,6 +111,38 @@ update::PatchChoice TFormPatch::Ask(const update::Recommendation& r, int languag
 void TFormPatch::Finish(update::PatchChoice choice) {
   choice_ = choice;
   accept();
+}
+
+UpdateHost::UpdateHost(QWidget* window, std::string address, std::string buildDate, Hooks hooks)
+    : window_(window),
+      hooks_(std::move(hooks)),
+      checker_(std::move(address), std::move(buildDate)) {
+  if (!hooks_.openInBrowser) hooks_.openInBrowser = [](const std::string& a) { OpenWebAddress(a); };
+}
+
+void UpdateHost::ShowStatus(std::string_view text) {
+  if (hooks_.showStatus) hooks_.showStatus(Utf8(text));
+}
+
+update::PatchChoice UpdateHost::ShowPatch(const update::Recommendation& r) {
+  TFormPatch dialog(window_, hooks_.openInBrowser);
+  return dialog.Ask(r, text::EffectiveLanguage());
+}
+
+void UpdateHost::OpenInBrowser(const std::string& address) {
+  hooks_.openInBrowser(address);
+}
+
+void UpdateHost::ShowDownloadNote(std::string_view title, std::string_view text) {
+  QMessageBox::information(window_, Utf8(title), Utf8(text));
+}
+
+void UpdateHost::StoreAppSettings() {
+  if (hooks_.storeSettings) hooks_.storeSettings();
+}
+
+void UpdateHost::CloseMainWindow() {
+  if (hooks_.closeWindow) hooks_.closeWindow();
 }
 
 }  // namespace ravset::shell

@@ -8,6 +8,8 @@
 
 #include "update/UpdateCheck.h"
 
+#include <memory>
+
 class QPlainTextEdit;
 class QPushButton;
 
@@ -43,6 +45,35 @@ class TFormPatch : public QDialog {
   QPushButton* www_ = nullptr;
   QPushButton* cancelForGood_ = nullptr;
   QPushButton* cancel_ = nullptr;
+};
+
+// The update check as the window runs it: owns the checker, shows the dialog
+// and the download note over the window, and reaches the rest of the window
+// through hooks. The window calls checker().StartUpdateThread() at start-up,
+// checker().UpdateTick() on every tick and checker().StopUpdate() at close.
+class UpdateHost : public update::UpdateView {
+ public:
+  struct Hooks {
+    std::function<void(const QString&)> showStatus;  // status-bar panel 0
+    std::function<void()> storeSettings;             // the application settings
+    std::function<void()> closeWindow;
+    TFormPatch::OpenFn openInBrowser;  // default: OpenWebAddress
+  };
+  UpdateHost(QWidget* window, std::string address, std::string buildDate, Hooks hooks);
+
+  update::UpdateChecker& checker() { return checker_; }
+
+  void ShowStatus(std::string_view text) override;
+  update::PatchChoice ShowPatch(const update::Recommendation& r) override;
+  void OpenInBrowser(const std::string& address) override;
+  void ShowDownloadNote(std::string_view title, std::string_view text) override;
+  void StoreAppSettings() override;
+  void CloseMainWindow() override;
+
+ private:
+  QWidget* window_;
+  Hooks hooks_;
+  update::UpdateChecker checker_;
 };
 
 }  // namespace ravset::shell

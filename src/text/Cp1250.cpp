@@ -43,20 +43,6 @@ constexpr std::array<ReverseEntry, 128> MakeReverse() {
 }
 constexpr std::array<ReverseEntry, 128> kReverse = MakeReverse();
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    // Every code point of the table is in the basic plane.
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Decodes one well-formed UTF-8 sequence at text[pos]. Returns its length, or
 // 0 when the bytes there are not well-formed UTF-8.
 std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t* cp) {
@@ -89,6 +75,19 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t* cp) {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
 
 char32_t Cp1250ToUnicode(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kHigh[byte - 0x80]};

@@ -28,6 +28,9 @@ std::string Cp1250ToUtf8(std::string_view bytes);
 // kept as it is. `unmapped`, when given, receives the number of '?' written.
 std::string Utf8ToCp1250(std::string_view utf8, std::size_t* unmapped = nullptr);
 
+// Appends one code point of the basic plane (below 0x10000, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
+
 // True when the text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view text);
 

@@ -57,20 +57,6 @@ std::string Address(std::string_view body, std::string_view open, std::string_vi
   return IsWebAddress(cut) ? std::string(cut) : std::string();
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // lone surrogates are not text
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -122,7 +108,7 @@ std::string RtfToPlainText(std::string_view rtf) {
       --skipChars;
       return;
     }
-    AppendUtf8(out, cp);
+    text::AppendUtf8(out, cp);
   };
   for (std::size_t i = 0; i < rtf.size();) {
     const char c = rtf[i];
@@ -200,8 +186,10 @@ std::string RtfToPlainText(std::string_view rtf) {
     } else if (word == "tab") {
       emit('\t');
     } else if (word == "u" && hasParam) {
+      // A signed 16-bit number; surrogate halves are not shown as text.
       const long cp = param < 0 ? param + 65536 : param;
-      emit(cp > 0 && cp < 0x110000 ? static_cast<char32_t>(cp) : 0xFFFD);
+      const bool shown = cp > 0 && cp <= 0xFFFF && (cp < 0xD800 || cp > 0xDFFF);
+      emit(shown ? static_cast<char32_t>(cp) : 0xFFFD);
       skipChars = 1;
     }
   }

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "../update/LoopbackHttp.h"
 
 namespace ravset::shell {
 namespace {
@@ -108,6 +114,53 @@ TEST(OpenWebAddress, RefusesEverythingButWebAddresses) {
   for (const char* a : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "",
                         "/usr/bin/xterm", "https:///x"})
     EXPECT_FALSE(OpenWebAddress(a)) << a;
+}
+
+// The whole way from the server to the closed window, with the real dialog
+// and message box answered as a user would.
+TEST(UpdateHost, DownloadOpensTheInstallerAddressShowsTheNoteAndClosesTheWindow) {
+  using update::testing::LoopbackHttp;
+  const std::string download = "https://example.com/ravset2_setup_106.exe";
+  LoopbackHttp server([&](const std::string&) {
+    return LoopbackHttp::Ok(
+        "<product class=\"RAVSET2\" key=\"105\"><recommendation update_number=\"4\">"
+        "<english>106</english><download>" +
+        download + "</download></recommendation></product>");
+  });
+  QWidget window;
+  QStringList status;
+  std::vector<std::string> opened;
+  bool closed = false;
+  UpdateHost host(&window, server.Url(), "2026_12_12",
+                  {[&](const QString& t) { status << t; },
+                   {},
+                   [&] { closed = true; },
+                   [&](const std::string& a) { opened.push_back(a); }});
+  QString note;
+  std::function<void()> answer = [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* d = qobject_cast<TFormPatch*>(modal)) {
+      QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ButtonPatchDownload")),
+                        Qt::LeftButton);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      note = box->text();
+      box->accept();
+    }
+    if (!closed) QTimer::singleShot(10, answer);
+  };
+  QTimer::singleShot(10, answer);
+
+  update::UpdateChecker& c = host.checker();
+  c.StartUpdateThread();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (uint32_t tmr = 2050; !closed && std::chrono::steady_clock::now() < deadline; tmr += 50) {
+    c.UpdateTick(tmr, 0, host);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(opened, std::vector<std::string>{download});
+  EXPECT_EQ(note, QStringLiteral("After downloading run new installer."));
+  EXPECT_EQ(status.value(0), QStringLiteral("Trying updates..."));
 }
 
 }  // namespace
