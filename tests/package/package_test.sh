@@ -69,6 +69,15 @@ check_manual() {
 for prog in ravset2 ravset2-cli ravset2-sim; do
   check_manual "$prog" "$share/man/man1/$prog.1"
 done
+# Bash completion offers the commands of the installed program and their options.
+complete_words() {
+  PATH=$bin:$PATH bash -c 'shopt -s extglob; source "$1"; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ravset2_cli; echo "${COMPREPLY[*]}"' \
+    _ "$share/bash-completion/completions/ravset2-cli" "$@"
+}
+[ "$(complete_words ravset2-cli d)" = "diff defaults" ] || fail "completion of commands"
+[ "$(complete_words ravset2-cli live --c)" = "--count --csv" ] || fail "completion of options"
+
 QT_QPA_PLATFORM=offscreen "$bin/ravset2" --version | grep -q '^ravset2 ' || fail "ravset2 --version"
 "$bin/ravset2-sim" --version | grep -q '^ravset2-sim ' || fail "ravset2-sim --version"
 echo "package test passed: $(basename "$deb")"
