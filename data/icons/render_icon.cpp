@@ -1,6 +1,5 @@
 // Renders the application icon's SVG into a square PNG at build time, so the
 // pictures never drift from their source.
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -12,8 +11,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: render_icon IN.svg SIZE OUT.png\n");
     return 2;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // Painting shapes into an image needs no application object (the icon holds no text).
   QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
   const int size = std::atoi(argv[2]);
   if (!svg.isValid() || size < 8 || size > 1024) {
