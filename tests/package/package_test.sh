@@ -78,6 +78,7 @@ complete_words() {
 [ "$(complete_words ravset2-cli d)" = "diff defaults" ] || fail "completion of commands"
 [ "$(complete_words ravset2-cli live --c)" = "--count --csv" ] || fail "completion of options"
 
-QT_QPA_PLATFORM=offscreen "$bin/ravset2" --version | grep -q '^ravset2 ' || fail "ravset2 --version"
+# No display needed: the window program answers before its toolkit starts.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/ravset2" --version | grep -q '^ravset2 ' || fail "ravset2 --version"
 "$bin/ravset2-sim" --version | grep -q '^ravset2-sim ' || fail "ravset2-sim --version"
 echo "package test passed: $(basename "$deb")"
