@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "link/CCOMCOM.h"
+#include "link/TickDriver.h"
 
 using namespace ravset::link;
 using Clock = std::chrono::steady_clock;
@@ -93,9 +94,9 @@ class Link {
   void Tick() {
     const auto now = Clock::now();
     if (now < next_tick_) return;
-    next_tick_ = now + std::chrono::milliseconds(55);
+    next_tick_ = now + std::chrono::milliseconds(kTickMs);
     ++ticks_;
-    com_.SetTmr(ticks_ * 50);
+    com_.SetTmr(ticks_ * kTmrPerTick);
     com_.TickLink();
   }
 

@@ -75,13 +75,12 @@ void Real() {
   Sequencer seq(com, view, image);
   com.PortChoice = com.AddExtraPort(server.Path());
   const auto start = std::chrono::steady_clock::now();
-  int32_t tick = 0;
+  TickDriver ticks(com, seq);
   auto until = [&](auto done) {
-    while (!done() && tick < 2000) {
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(55 * (tick + 1)));
-      ++tick;
-      com.SetTmr(tick * 50);
-      if ((tick & 1) == 0) seq.SequencerTick(tick);
+    while (!done() && ticks.Count() < 2000) {
+      std::this_thread::sleep_until(start +
+                                    std::chrono::milliseconds(kTickMs * (ticks.Count() + 1)));
+      ticks.Tick();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };

@@ -16,6 +16,7 @@
 #include "files/SafeFile.h"
 #include "link/CCOMCOM.h"
 #include "link/Sequencer.h"
+#include "link/TickDriver.h"
 #include "settings/Defaults.h"
 #include "settings/ValueRules.h"
 #include "text/LangText.h"
@@ -29,7 +30,6 @@ using settings::SettingsImage;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kTickMs = 55;
 constexpr int kConnectSeconds = 30;
 constexpr int kJobSeconds = 60;
 
@@ -87,7 +87,7 @@ class PrintingView final : public SequencerView {
 // The link, the sequencer and the tick, for one command.
 class Session {
  public:
-  explicit Session(const Options& opts) : seq_(link_, view_, image_) {
+  explicit Session(const Options& opts) : seq_(link_, view_, image_), ticks_(link_, seq_) {
     int paths = 0;
     int path_port = 0;
     for (const std::string& p : opts.ports) {
@@ -122,19 +122,18 @@ class Session {
 
   // One 55 ms tick; the sequencer runs on every second one.
   void Tick() {
-    const auto due = start_ + std::chrono::milliseconds(static_cast<int64_t>(tick_ + 1) * kTickMs);
+    const auto due =
+        start_ + std::chrono::milliseconds(static_cast<int64_t>(ticks_.Count() + 1) * kTickMs);
     std::this_thread::sleep_until(due);
-    ++tick_;
-    link_.SetTmr(tick_ * 50);
-    if ((tick_ & 1) == 0) seq_.SequencerTick(tick_);
+    ticks_.Tick();
   }
 
   // Ticks until `done` holds; false on the time limit or an interrupt.
   template <typename F>
   bool Until(F done, int seconds) {
-    const int32_t limit = tick_ + seconds * 1000 / kTickMs;
+    const int32_t limit = ticks_.Count() + seconds * 1000 / kTickMs;
     while (!done()) {
-      if (g_interrupted.load() || tick_ > limit) return false;
+      if (g_interrupted.load() || ticks_.Count() > limit) return false;
       Tick();
     }
     return true;
@@ -197,7 +196,7 @@ class Session {
   PrintingView view_;
   SettingsImage image_;
   Sequencer seq_;
-  int32_t tick_ = 0;
+  TickDriver ticks_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::string bad_port_;
 };

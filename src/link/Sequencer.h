@@ -76,8 +76,8 @@ GaugeBand CheckBand(int32_t state);
 // "RSKEY=105.00", or the mismatch text (three languages) with the PC and unit versions.
 bool KeyText(char* out, size_t size, int32_t code, int32_t sub);
 
-// How the window drives it: on every 55 ms tick set the link clock (TMR = ticks * 50) and call
-// SequencerTick on the ticks whose count ANDed with the divider is 0; rebuild the port menu
+// How the window drives it: a TickDriver (TickDriver.h) sets the link clock and calls
+// SequencerTick on every 55 ms tick the divider lets through; rebuild the port menu
 // (RebuildPortMenu) when the link's PortsChanged is set, then clear it; enable Read, Verify,
 // Program and Reset while CommandsEnabled(); hand menu clicks to MenuCom1Click and messages of
 // the hand-over socket to HandOver, refreshing the captions when it returns true.
@@ -89,8 +89,8 @@ class Sequencer {
   Sequencer(const Sequencer&) = delete;
   Sequencer& operator=(const Sequencer&) = delete;
 
-  // One sequencer step, from the main timer. `tick` is the tick counter; the caller sets the link
-  // clock (link.SetTmr(tick * 50)) before. Runs TickLink (and with it the port search).
+  // One sequencer step, from TickDriver::Tick after it set the link clock. `tick` is the tick
+  // counter. Runs TickLink (and with it the port search).
   void SequencerTick(int32_t tick);
 
   // Requests, ignored while no unit is connected.

@@ -38,6 +38,7 @@
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
+#include "link/TickDriver.h"
 #include "settings/LayoutCheck.h"
 #include "shell/HandOverServer.h"
 #include "text/Captions.h"
@@ -137,7 +138,6 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   unitSame_ = false;
   noPatchCheck_ = false;
   unitModelCode_ = -1;
-  dividerMask_ = 1;
   appFiles_ = files::PrepareAppFiles(files::DataFolderFromEnvironment());
 
   linesView_ = std::make_unique<LinesView>(*this);
@@ -145,6 +145,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   history_ = std::make_unique<settings::EditHistory>(image_, *this);
   seq_ = std::make_unique<link::Sequencer>(*link_, *this, image_, history_.get());
   seq_->UnitRequest = 0;
+  ticks_ = std::make_unique<link::TickDriver>(*link_, *seq_);
   link_->SetView(this);
   portMenu_ = std::make_unique<link::PortMenu>();
 
@@ -499,28 +500,25 @@ void TMainForm::Startup() {
   // 19. Done.
   startupComplete_ = true;
   link_->Trace("FORM Initialised");
-  if (options_.startTimer) timer_.start(kTickMs);
+  if (options_.startTimer) timer_.start(link::kTickMs);
 }
 
 void TMainForm::Tick() {
   if (startTrace_ < kStartTraceTicks) {
-    link_->Trace("T%03i", tickCounter_);
+    link_->Trace("T%03i", ticks_->Count());
     ++startTrace_;
   }
-  ++tickCounter_;
-  tmr_ = tickCounter_ * kTmrPerTick;
-  link_->SetTmr(tmr_);
+  ticks_->Tick(startupComplete_);
   if (!startupComplete_) return;
   if (!focusMoved_) {
     focusMoved_ = true;
     progHned_->setFocus(Qt::OtherFocusReason);
   }
-  if ((static_cast<uint32_t>(tickCounter_) & dividerMask_) == 0) seq_->SequencerTick(tickCounter_);
   if (link_->PortsChanged) {
     link_->PortsChanged = 0;
     RebuildPortMenu();
   }
-  lines_.Expire(tickCounter_);
+  lines_.Expire(ticks_->Count());
   const bool connected = seq_->CommandsEnabled();
   for (QAction* a : unitActions_)
     if (a->isEnabled() != connected) a->setEnabled(connected);
@@ -530,6 +528,18 @@ void TMainForm::Tick() {
 
 bool TMainForm::UnitConnected() const {
   return seq_->CommandsEnabled();
+}
+
+int32_t TMainForm::TickCounter() const {
+  return ticks_->Count();
+}
+
+int32_t TMainForm::Tmr() const {
+  return ticks_->Tmr();
+}
+
+uint32_t TMainForm::DividerMask() const {
+  return ticks_->DividerMask;
 }
 
 int TMainForm::UnitRequest() const {
@@ -891,7 +901,7 @@ void TMainForm::HandOverMessage(int port, uint32_t code) {
 void TMainForm::ShowMessage(int line, std::string_view langText, int32_t durationTmr,
                             uint32_t textColour, uint32_t backColour, int priority) {
   // Hiding line 2 also hides the gauge (see LinesView::HideLine).
-  lines_.Show(line, langText, durationTmr, textColour, backColour, priority, tickCounter_);
+  lines_.Show(line, langText, durationTmr, textColour, backColour, priority, ticks_->Count());
 }
 
 void TMainForm::SetGauge(int percent, uint32_t colour) {

@@ -37,6 +37,7 @@ namespace ravset::link {
 class CCOMCOM;
 class SerialBackend;
 class Sequencer;
+class TickDriver;
 struct PortMenu;
 }  // namespace ravset::link
 
@@ -46,8 +47,6 @@ class HandOverServer;
 
 inline constexpr int kPageCount = 10;
 inline constexpr int kTestPage = 9;
-inline constexpr int kTickMs = 55;
-inline constexpr int kTmrPerTick = 50;
 inline constexpr int kStartTraceTicks = 50;
 
 struct ShellOptions {
@@ -78,11 +77,11 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   // One tick of the 55 ms timer.
   void Tick();
 
-  int32_t TickCounter() const { return tickCounter_; }
-  int32_t Tmr() const { return tmr_; }
+  int32_t TickCounter() const;
+  int32_t Tmr() const;
   bool StartupComplete() const { return startupComplete_; }
   bool FocusMoved() const { return focusMoved_; }
-  uint32_t DividerMask() const { return dividerMask_; }
+  uint32_t DividerMask() const;
   int UnitRequest() const;
   const MessageLines& Lines() const { return lines_; }
   settings::SettingsImage& Image() { return image_; }
@@ -177,6 +176,7 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   ShellOptions options_;
   std::unique_ptr<link::CCOMCOM> link_;
   std::unique_ptr<link::Sequencer> seq_;
+  std::unique_ptr<link::TickDriver> ticks_;
   std::unique_ptr<link::PortMenu> portMenu_;
   std::unique_ptr<archive::CViziz> archive_;
   std::unique_ptr<LinesView> linesView_;
@@ -190,9 +190,6 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   HandOverServer* handOver_ = nullptr;
   QTimer timer_;
 
-  int32_t tickCounter_ = 0;
-  int32_t tmr_ = 0;
-  uint32_t dividerMask_ = 1;
   bool startupComplete_ = false;
   bool focusMoved_ = false;
   int startTrace_ = 0;

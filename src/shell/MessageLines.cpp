@@ -1,11 +1,11 @@
 #include "shell/MessageLines.h"
 
+#include "link/TickDriver.h"
 #include "text/LangText.h"
 
 namespace ravset::shell {
 
 namespace {
-constexpr int kTmrPerTick = 50;
 const MessageLine kNoLine{};
 }  // namespace
 
@@ -45,7 +45,7 @@ bool MessageLines::Show(int line, std::string_view langText, int32_t durationTmr
   l.visible = true;
   if (view_) view_->ShowLine(line, text::ResolveLangText(l.text), textColour, backColour);
   if (durationTmr > 0)
-    l.expiry = durationTmr / kTmrPerTick + tick;
+    l.expiry = durationTmr / link::kTmrPerTick + tick;
   else if (durationTmr < 0)
     l.expiry = -1;
   return true;

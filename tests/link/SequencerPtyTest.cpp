@@ -9,6 +9,7 @@
 #include "VirtualBench.h"
 #include "link/CCOMCOM.h"
 #include "link/Sequencer.h"
+#include "link/TickDriver.h"
 #include "sim/PtyServer.h"
 
 namespace ravset::link {
@@ -18,7 +19,8 @@ using testing::RecordingView;
 
 class PtyRig {
  public:
-  explicit PtyRig(const char* protocol, uint32_t baud) : seq_(link_, view, image) {
+  explicit PtyRig(const char* protocol, uint32_t baud)
+      : seq_(link_, view, image), ticks_(link_, seq_) {
     sim::SimConfig config;
     config.protocol = protocol;
     config.baud = baud;
@@ -37,10 +39,9 @@ class PtyRig {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
-      std::this_thread::sleep_until(start_ + std::chrono::milliseconds(55 * (tick_ + 1)));
-      ++tick_;
-      link_.SetTmr(tick_ * 50);
-      if ((tick_ & 1) == 0) seq_.SequencerTick(tick_);
+      std::this_thread::sleep_until(start_ +
+                                    std::chrono::milliseconds(kTickMs * (ticks_.Count() + 1)));
+      ticks_.Tick();
     }
     return done();
   }
@@ -57,7 +58,7 @@ class PtyRig {
  private:
   CCOMCOM link_;
   Sequencer seq_;
-  int32_t tick_ = 0;
+  TickDriver ticks_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -20,6 +20,7 @@
 #include "link/PortNames.h"
 #include "link/Sequencer.h"
 #include "link/SerialBackend.h"
+#include "link/TickDriver.h"
 #include "settings/SettingsImage.h"
 #include "sim/SimUnit.h"
 #include "text/LangText.h"
@@ -267,8 +268,17 @@ class VirtualBench {
   VirtualBench() : backend_(std::make_shared<SimBackend>()) {
     link_ = std::make_unique<CCOMCOM>(backend_);
     seq_ = std::make_unique<Sequencer>(*link_, view, image);
+    // The clock walks up to each tick in small steps, the threads settling after each.
+    ticks_ = std::make_unique<TickDriver>(*link_, *seq_, [this](int32_t, int32_t to) {
+      while (tmr_ < to) {
+        tmr_ = std::min(tmr_ + step_, to);
+        SetClock(tmr_);
+        Settle();
+      }
+    });
   }
   ~VirtualBench() {
+    ticks_.reset();
     seq_.reset();
     link_.reset();
   }
@@ -280,17 +290,12 @@ class VirtualBench {
   std::shared_ptr<SimLine> AddEcho(const std::string& path) { return backend_->Add(path, nullptr); }
   void Remove(const std::string& path) { backend_->Remove(path); }
 
-  // Advances the clock in steps of `step` TMR up to the next sequencer step (100 TMR), then runs
-  // the sequencer once.
+  // Advances the clock in steps of `step` TMR up to the next sequencer step (two ticks), which
+  // runs the sequencer once.
   void Tick(int32_t step = 25) {
-    tick_ += 2;
-    const int32_t target = tick_ * 50;
-    while (tmr_ < target) {
-      tmr_ = std::min(tmr_ + step, target);
-      SetClock(tmr_);
-      Settle();
+    step_ = step;
+    while (!ticks_->Tick()) {
     }
-    seq_->SequencerTick(tick_);
     Settle();
   }
   // Ticks until `done` holds or `limit` sequencer ticks have passed; true when it held.
@@ -302,7 +307,7 @@ class VirtualBench {
     }
     return done();
   }
-  int32_t TickCount() const { return tick_; }
+  int32_t TickCount() const { return ticks_->Count(); }
   int32_t Tmr() const { return tmr_; }
 
   CCOMCOM& link() { return *link_; }
@@ -358,7 +363,8 @@ class VirtualBench {
   std::shared_ptr<SimBackend> backend_;
   std::unique_ptr<CCOMCOM> link_;
   std::unique_ptr<Sequencer> seq_;
-  int32_t tick_ = 0;
+  std::unique_ptr<TickDriver> ticks_;
+  int32_t step_ = 25;
   int32_t tmr_ = 0;
   int64_t handoff_mark_ = -1;
 };
