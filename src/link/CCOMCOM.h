@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "link/CCOMSEARCH.h"
+#include "settings/Layout.h"
 
 namespace ravset::link {
 
-constexpr int32_t COMMAXBUF = 8000;
+using settings::COMMAXBUF;
 
 // Jobs and results
 constexpr int32_t JOB_WRITE = 17;

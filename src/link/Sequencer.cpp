@@ -32,8 +32,40 @@ constexpr int kMsgVersion = 17;
 constexpr int kMsgSubVersion = 18;
 
 bool IsCheckState(int32_t s) {
-  return (s >= SEQ_CHECK_POLL && s <= SEQ_CHECK_INFO2) || (s >= SEQ_QUARTER1 && s <= 63);
+  return (s >= SEQ_CHECK_POLL && s <= SEQ_CHECK_INFO2) ||
+         (s >= SEQ_QUARTER1 && s <= SEQ_QUARTER_POLL2_Q3);
 }
+
+constexpr int32_t kQuarters = 4;
+constexpr int32_t kFirstPoll[kQuarters] = {SEQ_QUARTER_POLL1, SEQ_QUARTER_POLL1_Q1,
+                                           SEQ_QUARTER_POLL1_Q2, SEQ_QUARTER_POLL1_Q3};
+constexpr int32_t kSecondPoll[kQuarters] = {SEQ_QUARTER_POLL2, SEQ_QUARTER_POLL2_Q1,
+                                            SEQ_QUARTER_POLL2_Q2, SEQ_QUARTER_POLL2_Q3};
+constexpr int32_t kFirstRead[kQuarters] = {SEQ_QUARTER1, SEQ_QUARTER1_Q1, SEQ_QUARTER1_Q2,
+                                           SEQ_QUARTER1_Q3};
+constexpr int32_t kSecondRead[kQuarters] = {SEQ_QUARTER2, SEQ_QUARTER2_Q1, SEQ_QUARTER2_Q2,
+                                            SEQ_QUARTER2_Q3};
+
+// Quarter of a quarter state (each group of four starts on a multiple of four).
+constexpr int32_t QuarterOf(int32_t s) {
+  return s % kQuarters;
+}
+// After the first read of a quarter: the poll before the next quarter's first read, and after the
+// last quarter the poll before the second read of quarter 0.
+constexpr int32_t AfterFirstRead(int32_t s) {
+  const int32_t q = QuarterOf(s);
+  return q + 1 < kQuarters ? kFirstPoll[q + 1] : kSecondPoll[0];
+}
+// After a matching second read: the poll before the next quarter's second read.
+constexpr int32_t AfterSecondRead(int32_t s) {
+  return kSecondPoll[QuarterOf(s) + 1];
+}
+// A poll of the quarter check is followed by the read it stands before.
+constexpr int32_t ReadAfterPoll(int32_t s) {
+  return s < SEQ_QUARTER2 ? kFirstRead[QuarterOf(s)] : kSecondRead[QuarterOf(s)];
+}
+static_assert(QuarterOf(SEQ_QUARTER1) == 0 && QuarterOf(SEQ_QUARTER_POLL1) == 0 &&
+              QuarterOf(SEQ_QUARTER2) == 0 && QuarterOf(SEQ_QUARTER_POLL2) == 0);
 
 }  // namespace
 
@@ -44,16 +76,11 @@ GaugeBand CheckBand(int32_t state) {
     GaugeBand band;
   };
   static constexpr Row kBands[] = {
-      {SEQ_CHECK_WHOLE1, {300, 1350}},
-      {SEQ_CHECK_WHOLE2, {1350, 2400}},
-      {48, {300, 562}},
-      {49, {562, 825}},
-      {50, {825, 1087}},
-      {51, {1087, 1350}},
-      {56, {1350, 1612}},
-      {57, {1612, 1875}},
-      {58, {1875, 2137}},
-      {59, {2137, 2400}},
+      {SEQ_CHECK_WHOLE1, {300, 1350}}, {SEQ_CHECK_WHOLE2, {1350, 2400}},
+      {SEQ_QUARTER1, {300, 562}},      {SEQ_QUARTER1_Q1, {562, 825}},
+      {SEQ_QUARTER1_Q2, {825, 1087}},  {SEQ_QUARTER1_Q3, {1087, 1350}},
+      {SEQ_QUARTER2, {1350, 1612}},    {SEQ_QUARTER2_Q1, {1612, 1875}},
+      {SEQ_QUARTER2_Q2, {1875, 2137}}, {SEQ_QUARTER2_Q3, {2137, 2400}},
   };
   for (const Row& r : kBands)
     if (r.state == state) return r.band;
@@ -210,7 +237,7 @@ void Sequencer::SetGauge(int percent, uint32_t colour) {
 }
 
 void Sequencer::Progress(const char* langText) {
-  view_.ShowMessage(2, langText, kSequencerMessageTmr, kBlack, kWhite, 10);
+  view_.ShowMessage(2, langText, kSequencerMessageTmr, kNormalColour, kNormalColour, 10);
 }
 
 void Sequencer::Error(const char* langText) {
@@ -273,7 +300,8 @@ void Sequencer::SequencerTick(int32_t tick) {
   int32_t job = link_.Job.load();
   const bool ended = job == 0 || job == JOB_DONE || job == JOB_FAILED;
   if (ServiceMode && ended && SeqState != SEQ_IDLE &&
-      (UnitRequest == 96 || UnitRequest == 32 || UnitRequest == 64)) {
+      (UnitRequest == SEQ_PROGRAM_INFO1 || UnitRequest == SEQ_CHECK_INFO1 ||
+       UnitRequest == SEQ_READ1)) {
     if (job != 0) link_.Job.store(0);
     submitted_job_ = 0;
     SeqState = SEQ_IDLE;
@@ -366,7 +394,7 @@ void Sequencer::Submit() {
   const int32_t s = SeqState;
   const bool poll = s == SEQ_POLL || s == SEQ_CHECK_POLL ||
                     (s >= SEQ_QUARTER_POLL1 && s < SEQ_QUARTER2) ||
-                    (s >= SEQ_QUARTER_POLL2 && s <= 63);
+                    (s >= SEQ_QUARTER_POLL2 && s <= SEQ_QUARTER_POLL2_Q3);
   if (poll) {
     std::memset(link_.TxImage, 0, kInfoBlockLen);
     view_.BuildLiveRequest(link_.TxImage);
@@ -389,18 +417,18 @@ void Sequencer::Submit() {
       Progress(kChecking);
       SubmitRange(JOB_READ, 0, RS_LEN_EXE, JOBF_PENDING | JOBF_CLEAR);
       return;
-    case 48:
-    case 49:
-    case 50:
-    case 51:
-    case 56:
-    case 57:
-    case 58:
-    case 59: {
+    case SEQ_QUARTER1:
+    case SEQ_QUARTER1_Q1:
+    case SEQ_QUARTER1_Q2:
+    case SEQ_QUARTER1_Q3:
+    case SEQ_QUARTER2:
+    case SEQ_QUARTER2_Q1:
+    case SEQ_QUARTER2_Q2:
+    case SEQ_QUARTER2_Q3: {
       Progress(kChecking);
-      const int q = s % 4;
+      const int q = QuarterOf(s);
       if (SubmitRange(JOB_READ, QuarterStart(q), QuarterStart(q + 1), JOBF_PENDING | JOBF_CLEAR) &&
-          s == 48)
+          s == SEQ_QUARTER1)
         ++SeqTries;
       return;
     }
@@ -493,31 +521,29 @@ void Sequencer::JobDone() {
       SeqState = SEQ_CHECK_WHOLE1;
       return;
     case SEQ_CHECK_WHOLE1:
-    case 48:
-    case 49:
-    case 50:
-    case 51:
+    case SEQ_QUARTER1:
+    case SEQ_QUARTER1_Q1:
+    case SEQ_QUARTER1_Q2:
+    case SEQ_QUARTER1_Q3:
       std::memcpy(FirstRead.data() + RangeStart, rx + RangeStart,
                   static_cast<size_t>(RangeEnd - RangeStart));
-      SeqState = s == SEQ_CHECK_WHOLE1 ? SEQ_CHECK_WHOLE2 : s == 51 ? 60 : s + 5;
+      SeqState = s == SEQ_CHECK_WHOLE1 ? SEQ_CHECK_WHOLE2 : AfterFirstRead(s);
       return;
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-      SeqState = s - 4;
-      return;
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-      SeqState = s - 4;
+    case SEQ_QUARTER_POLL1:
+    case SEQ_QUARTER_POLL1_Q1:
+    case SEQ_QUARTER_POLL1_Q2:
+    case SEQ_QUARTER_POLL1_Q3:
+    case SEQ_QUARTER_POLL2:
+    case SEQ_QUARTER_POLL2_Q1:
+    case SEQ_QUARTER_POLL2_Q2:
+    case SEQ_QUARTER_POLL2_Q3:
+      SeqState = ReadAfterPoll(s);
       return;
     case SEQ_CHECK_WHOLE2:
-    case 56:
-    case 57:
-    case 58:
-    case 59:
+    case SEQ_QUARTER2:
+    case SEQ_QUARTER2_Q1:
+    case SEQ_QUARTER2_Q2:
+    case SEQ_QUARTER2_Q3:
       if (Differs(RangeStart, RangeEnd, FirstRead.data(), rx)) {
         if (SeqTries > 1) {
           Progress(kCheckingError);
@@ -530,27 +556,27 @@ void Sequencer::JobDone() {
         return;
       }
       SetUnitCopyRange(RangeStart, RangeEnd, rx);
-      if (s == SEQ_CHECK_WHOLE2 || s == 59) {
+      if (s == SEQ_CHECK_WHOLE2 || s == SEQ_QUARTER2_Q3) {
         SetUnitCopyValid(true);
         view_.RefreshComparison();
         Progress(kCheckingOk);
         SetGauge(100, kCyan);
         SeqState = SEQ_IDLE;
       } else {
-        SeqState = s + 5;
+        SeqState = AfterSecondRead(s);
       }
       return;
     case SEQ_CHECK_INFO1:
     case SEQ_PROGRAM_INFO1:
       std::memcpy(FirstRead.data(), rx, kInfoBlockLen);
-      SeqState = s + 1;
+      SeqState = s == SEQ_CHECK_INFO1 ? SEQ_CHECK_INFO2 : SEQ_PROGRAM_INFO2;
       return;
     case SEQ_CHECK_INFO2:
     case SEQ_PROGRAM_INFO2: {
       if (Differs(0, kInfoBlockLen, FirstRead.data(), rx)) {
         if (SeqTries < 2) {
           SetGauge(0, kKeepColour);
-          SeqState = s - 1;
+          SeqState = s == SEQ_CHECK_INFO2 ? SEQ_CHECK_INFO1 : SEQ_PROGRAM_INFO1;
         } else {
           Progress(kCheckingError);
           SetGauge(100, kRed);

@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "settings/Colours.h"
+
 namespace ravset::link {
 
-// Colours as 0x00BBGGRR; kKeepColour leaves the label's colour as it is.
-inline constexpr uint32_t kKeepColour = 0x1FFFFFFF;
-inline constexpr uint32_t kBlack = 0x000000;
-inline constexpr uint32_t kWhite = 0xFFFFFF;
-inline constexpr uint32_t kRed = 0x0000FF;
-inline constexpr uint32_t kCyan = 0xFFFF00;
+using settings::kBlack;
+using settings::kCyan;
+using settings::kKeepColour;
+using settings::kNormalColour;
+using settings::kRed;
+using settings::kWhite;
 
 class SequencerView {
  public:

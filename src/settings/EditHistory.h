@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "settings/Colours.h"
 #include "settings/SettingsImage.h"
 
 namespace ravset::settings {
@@ -24,8 +25,8 @@ enum class UnitComparison {
 };
 inline constexpr int kIdenticalDurationTmr = 4000;
 inline constexpr int kComparisonPriority = 10;
-inline constexpr uint32_t kIdenticalBackground = 0x00FF00;  // blue-green-red
-inline constexpr uint32_t kDifferentBackground = 0x00FFFF;
+inline constexpr uint32_t kIdenticalBackground = kGreen;
+inline constexpr uint32_t kDifferentBackground = kYellow;
 
 // What the history needs from the main window.
 class HistoryHost {

@@ -39,6 +39,7 @@
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
 #include "shell/HandOverServer.h"
 #include "text/Captions.h"
@@ -109,8 +110,13 @@ class TMainForm::LinesView : public MessageLinesView {
     QLabel* l = w_.lineLabels_[static_cast<std::size_t>(line - 1)];
     if (!l) return;
     QPalette p = l->palette();
-    if (textColour != kKeepColour) p.setColor(QPalette::WindowText, ToQColor(textColour));
-    if (backColour != kKeepColour) p.setColor(QPalette::Window, ToQColor(backColour));
+    auto apply = [&](QPalette::ColorRole role, uint32_t colour) {
+      if (colour == kKeepColour) return;
+      p.setColor(role,
+                 colour == kNormalColour ? QApplication::palette(l).color(role) : ToQColor(colour));
+    };
+    apply(QPalette::WindowText, textColour);
+    apply(QPalette::Window, backColour);
     l->setPalette(p);
     l->setText(Q(text));
     l->setVisible(true);
@@ -443,7 +449,7 @@ void TMainForm::Startup() {
   buildDate_ = BuildDateText(__DATE__);
   RefreshStatus();
   // 7. Model code, port choice and the defaults of all groups.
-  image_.setB(140, 7);
+  image_.setB(settings::AdrbBike, kStartModelCode);
   link_->PortChoice = 1;
   settings::ResetToDefaults(image_, -1, defaults_);
   // 8. Centre the window.
@@ -798,7 +804,7 @@ void TMainForm::CommandProgram() {
     text::ShowMessageBox(r);
     return;
   }
-  if (unitModelCode_ >= 0 && unitModelCode_ != image_.b(140)) {
+  if (unitModelCode_ >= 0 && unitModelCode_ != image_.b(settings::AdrbBike)) {
     text::MessageBoxRequest r;
     const std::string body(text::MessageText(text::msg::kDifferentModel));
     const std::string title(text::MessageText(text::msg::kWarning));
@@ -936,7 +942,7 @@ void TMainForm::RefreshComparison() {
 }
 
 void TMainForm::SettingsReadFromUnit() {
-  unitModelCode_ = image_.b(140);
+  unitModelCode_ = image_.b(settings::AdrbBike);
   LoadActivePage();
   firstStart_ = false;
   CommitHistory();

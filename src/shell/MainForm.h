@@ -48,6 +48,8 @@ class HandOverServer;
 inline constexpr int kPageCount = 10;
 inline constexpr int kTestPage = 9;
 inline constexpr int kStartTraceTicks = 50;
+// The model code the image starts with, before the defaults and the last settings.
+inline constexpr int kStartModelCode = 7;
 
 struct ShellOptions {
   // The arguments after the program name.

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "settings/Colours.h"
+
 namespace ravset::shell {
 
-// Colours as 0x00BBGGRR; this value leaves a colour as it is.
-inline constexpr uint32_t kKeepColour = 0x1FFFFFFF;
+using settings::kKeepColour;
+using settings::kNormalColour;
 
 inline constexpr int kMessageLines = 4;
 // The line whose label carries the progress gauge.

@@ -222,6 +222,10 @@ TEST_F(SeqTest, ReadTakesTheUnitsSettings) {
   EXPECT_EQ(bench.view.reads_from_unit, 1);
   EXPECT_EQ(bench.view.file_name_clears, 1);
   EXPECT_EQ(bench.view.gauge.back(), 100);
+  for (const auto& m : bench.view.messages) {
+    if (m.line != 2) continue;
+    EXPECT_EQ(m.back, kNormalColour) << "progress in the normal colours: " << m.text;
+  }
 }
 
 TEST_F(SeqTest, ReadOfAChangingUnitEndsInVerifyErrorAndKeepsTheImage) {
@@ -245,7 +249,8 @@ TEST_F(SeqTest, ReadOfAChangingUnitEndsInVerifyErrorAndKeepsTheImage) {
   EXPECT_EQ(bench.view.reads_from_unit, 0);
   EXPECT_EQ(bench.view.gauge.back(), 100);
   EXPECT_EQ(bench.view.gauge_colour, kRed);
-  EXPECT_NE(bench.view.Last(2)->back, kRed) << "a failed comparison uses the progress colours";
+  EXPECT_EQ(bench.view.Last(2)->back, kNormalColour)
+      << "a failed comparison uses the progress colours";
 }
 
 TEST_F(SeqTest, VerifyAgreesOrFailsAfterTwoReads) {
