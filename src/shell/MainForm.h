@@ -1,5 +1,7 @@
-// The main window: menus, tool buttons, the page control, the message lines,
-// the status bar and the 55 ms tick that drives everything running over time.
+// The main window: creates the parts (menus, message lines, pages, status bar, link) and wires
+// them; the 55 ms tick drives the link and feeds the one tick and live fan-out. The work itself
+// lives in the parts: shell/commands (commands), shell/pages (pages), MainSequencerView and
+// MainHistoryHost (what the link and the edit history need from the window).
 #pragma once
 
 #include <QMainWindow>
@@ -12,7 +14,7 @@
 
 #include "files/AppSettings.h"
 #include "files/IniFile.h"
-#include "link/SequencerView.h"
+#include "link/LiveListener.h"
 #include "settings/Defaults.h"
 #include "settings/EditHistory.h"
 #include "settings/SettingsImage.h"
@@ -20,15 +22,10 @@
 #include "shell/MessageLines.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShellTexts.h"
+#include "shell/pages/PageIndex.h"
 
-class QAction;
-class QLabel;
-class QMenu;
-class QProgressBar;
-class QTabWidget;
-class QCheckBox;
 class QDialog;
-class QAbstractButton;
+class QTabWidget;
 
 namespace ravset::archive {
 class CViziz;
@@ -44,9 +41,13 @@ struct PortMenu;
 namespace ravset::shell {
 
 class HandOverServer;
+class MainHistoryHost;
+class MainMenus;
+class MainSequencerView;
+class MessageArea;
+class PageRegistry;
+class StatusPanels;
 
-inline constexpr int kPageCount = 10;
-inline constexpr int kTestPage = 9;
 inline constexpr int kStartTraceTicks = 50;
 // The model code the image starts with, before the defaults and the last settings.
 inline constexpr int kStartModelCode = 7;
@@ -66,7 +67,7 @@ struct ShellOptions {
   bool startTimer = true;
 };
 
-class TMainForm : public QMainWindow, public link::SequencerView, public settings::HistoryHost {
+class TMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -79,36 +80,57 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   // One tick of the 55 ms timer.
   void Tick();
 
-  int32_t TickCounter() const;
-  int32_t Tmr() const;
-  bool StartupComplete() const { return startupComplete_; }
-  bool FocusMoved() const { return focusMoved_; }
-  uint32_t DividerMask() const;
-  int UnitRequest() const;
-  const MessageLines& Lines() const { return lines_; }
-  settings::SettingsImage& Image() { return image_; }
-  settings::EditHistory& History() { return *history_; }
+  // The parts.
   link::CCOMCOM& Link() { return *link_; }
   link::Sequencer& Seq() { return *seq_; }
-  const std::string& CurrentFileName() const { return currentFileName_; }
+  link::LiveFanOut& FanOut() { return fanOut_; }
+  settings::SettingsImage& Image() { return image_; }
+  settings::EditHistory& History() { return *history_; }
+  PageRegistry& Pages() { return *pages_; }
+  MainMenus& Menus() { return *menus_; }
+  MessageArea& Messages() { return *messages_; }
+  const MessageLines& Lines() const;
+  RecentFiles& Recent() { return recent_; }
   const RecentFiles& Recent() const { return recent_; }
+  settings::DefaultsContext& Defaults() { return defaults_; }
+  settings::RulesContext Rules();
+
+  int32_t TickCounter() const;
+  int32_t Tmr() const;
+  uint32_t DividerMask() const;
+  bool StartupComplete() const { return startupComplete_; }
+  bool FocusMoved() const { return focusMoved_; }
+  int UnitRequest() const;
   bool NoPatchCheck() const { return noPatchCheck_; }
+  bool ServiceMode() const { return serviceMode_; }
   bool FirstStart() const { return firstStart_; }
+  int UnitModelCode() const { return unitModelCode_; }
+  const std::string& CurrentFileName() const { return currentFileName_; }
   const files::AppFiles& AppFilePaths() const { return appFiles_; }
   QString HandOverPath() const;
 
-  // Commands.
+  // State changes the parts report.
   void SetLanguage(int language);
-  void CommandRead();
-  void CommandVerify();
-  void CommandProgram();
-  void CommandReset();
-  void CommandUndo();
-  void CommandRedo();
-  // Loads a settings file for all pages (-1) or one page.
-  bool LoadSettingsFile(const std::string& path, int page = -1);
-  // Files dropped on the window: the first settings file is loaded.
-  bool DropFiles(const std::vector<std::string>& names);
+  void ShowMessage(int line, std::string_view langText, int32_t durationTmr, uint32_t textColour,
+                   uint32_t backColour, int priority);
+  void SetGauge(int percent, uint32_t colour);
+  // A file was loaded or saved under this name.
+  void SetCurrentFile(const std::string& path);
+  void ClearFileName();
+  void SetReferenceEqual(bool equal);
+  void SetKeyText(std::string_view text, bool equal);
+  // The unit's settings replaced the image: pages, history, and a first read ends the new
+  // installation at once.
+  void UnitSettingsRead();
+  void InfoBlockRead(const uint8_t* info150);
+  // Clears the new-installation mark and writes the application settings at once, so that a
+  // crash afterwards does not bring the refusal of Program back.
+  void EndNewInstallation();
+  // Image -> the active page's controls; the active page's controls -> image.
+  void LoadActivePage();
+  void StoreActivePage();
+  void FocusNeutral();
+  void SaveAppSettings();
   // A hand-over request from another program.
   void HandOverMessage(int port, uint32_t code);
   // A click on a row of the COM menu.
@@ -118,35 +140,9 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   void RefreshWindowTexts();
   void RefreshTitle();
   void RefreshStatus();
+  void RebuildHistoryMenu();
+  void RebuildPortMenu();
   QString StatusPanelText(int panel) const;
-
-  // The About box, not yet shown.
-  QDialog* CreateAboutBox();
-
-  // SequencerView
-  void ShowMessage(int line, std::string_view langText, int32_t durationTmr, uint32_t textColour,
-                   uint32_t backColour, int priority) override;
-  void SetGauge(int percent, uint32_t colour) override;
-  void SetPortLabel(std::string_view text) override;
-  void SetKeyText(std::string_view text, bool equal) override;
-  void RefreshTitleAndStatus() override;
-  void RefreshComparison() override;
-  void SettingsReadFromUnit() override;
-  void ClearFileName() override;
-  void MessageBox(std::string_view text) override;
-  void InfoBlockRead(const uint8_t* info150) override;
-  void LiveBlockTaken(const uint8_t* live151) override;
-
-  // HistoryHost
-  int ActivePage() const override;
-  void LoadActivePage() override;
-  void SwitchToPage(int page) override;
-  void SetUndoRedoEnabled(bool undo, bool redo) override;
-  bool ProgramAfterChange() const override;
-  void RequestProgramChanged() override;
-  void FocusProgramAfterChange() override;
-  void RefreshTitle(bool referenceEqual) override;
-  void ShowUnitComparison(settings::UnitComparison c) override;
 
  protected:
   bool event(QEvent* e) override;
@@ -155,34 +151,21 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   void dropEvent(QDropEvent* e) override;
 
  private:
-  class LinesView;
-
-  void BuildMenus();
-  void BuildToolBar();
   void BuildCentre();
-  void BuildStatusBar();
-  QAction* NewAction(QMenu* menu, const char* name, const QKeySequence& key = {});
-  void ApplyCaption(const QString& name, const QString& text);
-  void ApplyHint(const QString& name, std::string_view hint);
-  void RebuildHistoryMenu();
-  void RebuildPortMenu();
+  void ConnectCommands();
   void CentreWindow();
   void LoadAppSettings();
-  void SaveAppSettings();
-  void ApplyEdits();
-  void CommitHistory();
-  void StoreActivePageAndRules();
-  bool UnitConnected() const;
-  settings::RulesContext Rules();
+  void StartHandOver();
 
   ShellOptions options_;
   std::unique_ptr<link::CCOMCOM> link_;
+  std::unique_ptr<MainSequencerView> seqView_;
+  std::unique_ptr<MainHistoryHost> historyHost_;
   std::unique_ptr<link::Sequencer> seq_;
   std::unique_ptr<link::TickDriver> ticks_;
   std::unique_ptr<link::PortMenu> portMenu_;
   std::unique_ptr<archive::CViziz> archive_;
-  std::unique_ptr<LinesView> linesView_;
-  MessageLines lines_;
+  link::LiveFanOut fanOut_;
   settings::SettingsImage image_;
   settings::DefaultsContext defaults_;
   std::unique_ptr<settings::EditHistory> history_;
@@ -192,40 +175,29 @@ class TMainForm : public QMainWindow, public link::SequencerView, public setting
   HandOverServer* handOver_ = nullptr;
   QTimer timer_;
 
+  // Widgets and their owners.
+  std::unique_ptr<MainMenus> menus_;
+  MessageArea* messages_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  std::unique_ptr<PageRegistry> pages_;
+  std::unique_ptr<StatusPanels> status_;
+
   bool startupComplete_ = false;
   bool focusMoved_ = false;
   int startTrace_ = 0;
-  bool unitSame_ = false;
   bool noPatchCheck_ = false;
   bool serviceMode_ = false;
   bool firstStart_ = true;
   bool referenceEqual_ = true;
-  bool saveVersionAllowed_ = false;
   bool monitorPlayer_ = false;
   int unitModelCode_ = -1;
   UnitStatus unit_;
   std::string buildDate_;
-  std::string keyText_;
   std::string newVersion_;
   std::string currentFileName_;
   std::string dialogFileName_;
   std::string exeDirSettingsPath_;
   std::array<uint8_t, 150> info_{};
-  std::array<uint8_t, 151> live_{};
-
-  // Widgets the window drives directly.
-  QTabWidget* pages_ = nullptr;
-  std::array<QLabel*, kMessageLines> lineLabels_{};
-  QProgressBar* gauge_ = nullptr;
-  QLabel* labelCom_ = nullptr;
-  QCheckBox* progHned_ = nullptr;
-  std::array<QLabel*, 5> panels_{};
-  std::vector<QAction*> comItems_;
-  // Enabled exactly while a unit is connected.
-  std::vector<QAction*> unitActions_;
-  std::vector<QWidget*> unitButtons_;
-  std::vector<QAction*> historyItems_;
-  QAction* historyEnd_ = nullptr;
 };
 
 }  // namespace ravset::shell

@@ -26,7 +26,10 @@
 #include "link/CCOMCOM.h"
 #include "link/MemorySerial.h"
 #include "link/Sequencer.h"
+#include "shell/AboutBox.h"
 #include "shell/MainForm.h"
+#include "shell/commands/FileCommands.h"
+#include "shell/commands/UnitCommands.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -95,7 +98,7 @@ TEST_F(MainFormTest, FirstStartWithNoFilesShowsTheDefaults) {
 
   auto* tabs = Find<QTabWidget>("PageControl1");
   ASSERT_EQ(tabs->count(), kPageCount);
-  EXPECT_EQ(tabs->currentIndex(), kTestPage);
+  EXPECT_EQ(tabs->currentIndex(), kPageTest);
   const char* order[] = {"TabSheetRuzne", "TabSheetBike",   "TabSheetSensors", "TabSheetAdvance",
                          "TabSheetPOut",  "TabSheetServo",  "TabSheet_Gear",   "TabSheet_Race",
                          "TabSheet_N2O",  "TabSheet_Ladeni"};
@@ -240,7 +243,7 @@ TEST_F(MainFormTest, DroppedSettingsFileWithCapitalExtensionIsLoaded) {
   EXPECT_EQ(w.Recent().Entries().front(), ign.string());
   EXPECT_FALSE(w.FirstStart());
   EXPECT_TRUE(Find<QAction>("MenuZpet")->isEnabled());  // the load can be undone
-  w.CommandUndo();
+  commands::Undo(w);
   EXPECT_EQ(w.Image().b(172), limiter);
   EXPECT_FALSE(w.windowTitle().endsWith(QString::fromStdString(ign.string())));
 }
@@ -248,12 +251,12 @@ TEST_F(MainFormTest, DroppedSettingsFileWithCapitalExtensionIsLoaded) {
 TEST_F(MainFormTest, MissingDroppedFileTellsTheUserAndLeavesTheImage) {
   TMainForm& w = Make();
   const settings::SettingsImage before = w.Image();
-  EXPECT_FALSE(w.DropFiles({(dir_ / "gone.ign").string()}));
+  EXPECT_FALSE(commands::DropFiles(w, {(dir_ / "gone.ign").string()}));
   EXPECT_EQ(w.Image(), before);
   const auto boxes = text::RecordedMessages();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Open file error!");
-  EXPECT_FALSE(w.DropFiles({(dir_ / "notes.txt").string()}));
+  EXPECT_FALSE(commands::DropFiles(w, {(dir_ / "notes.txt").string()}));
   EXPECT_EQ(text::RecordedMessages().size(), 1u);  // not a settings file: ignored quietly
 }
 
@@ -278,11 +281,11 @@ TEST_F(MainFormTest, ClosingWritesTheApplicationSettingsThatTheNextStartReads) {
 
 TEST_F(MainFormTest, ResetIsRequestedWithoutAUnitAndAboutShowsTheVersion) {
   TMainForm& w = Make();
-  w.CommandRead();  // no unit: nothing asked of the sequencer
+  commands::Read(w);  // no unit: nothing asked of the sequencer
   EXPECT_EQ(w.UnitRequest(), 0);
-  w.CommandReset();
+  commands::Reset(w);
   EXPECT_EQ(w.UnitRequest(), link::REQUEST_RESET);
-  std::unique_ptr<QDialog> about(w.CreateAboutBox());
+  std::unique_ptr<QDialog> about(CreateAboutBox(&w));
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About RAVSET2"));
   EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("LabelRsKey"))->text(),
             QStringLiteral("Version - 105.0"));

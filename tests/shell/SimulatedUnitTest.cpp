@@ -18,6 +18,7 @@
 #include "link/Sequencer.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
+#include "shell/commands/UnitCommands.h"
 #include "sim/PtyServer.h"
 #include "text/LangText.h"
 
@@ -119,7 +120,7 @@ TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {
 
 TEST_F(SimulatedUnitTest, ProgramAfterAnEditSavesIntoTheUnit) {
   ASSERT_TRUE(Connect());
-  window_->CommandRead();
+  commands::Read(*window_);
   ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
   const int limiter = window_->Image().b(172);
   window_->Image().setB(172, limiter - 1);

@@ -1,9 +1,13 @@
 // What every parameter page offers the window. A page keeps no settings of its
 // own between edits: it loads its controls from the image and stores them back.
+// Ticks and live blocks reach it through the window's one fan-out (link/LiveListener.h):
+// the page registry registers every page.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+
+#include "link/LiveListener.h"
 
 namespace ravset::settings {
 class SettingsImage;
@@ -11,9 +15,9 @@ class SettingsImage;
 
 namespace ravset::shell {
 
-class Page : public QWidget {
+class Page : public QWidget, public link::LiveListener {
  public:
-  // index: the page group number (0 Miscellaneous ... 9 Test).
+  // index: the page group number (0 Miscellaneous ... 9 Test), see PageIndex.h.
   explicit Page(int index, QWidget* parent = nullptr) : QWidget(parent), index_(index) {}
 
   int Index() const { return index_; }
@@ -26,10 +30,7 @@ class Page : public QWidget {
   virtual void RefreshStatus() {}
   // Captions, hints and accessible names in the current language.
   virtual void Retranslate() = 0;
-  // A new live block (151 bytes, byte 0 unused); nullptr when live data ended.
-  virtual void TakeLive(const uint8_t* live151) { (void)live151; }
-  // One tick of the 55 ms timer.
-  virtual void Tick(int32_t tick) { (void)tick; }
+  // TakeLive(live151) and Tick(tick) come from link::LiveListener.
 
  private:
   int index_;

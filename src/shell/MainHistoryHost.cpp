@@ -1,0 +1,74 @@
+#include "shell/MainHistoryHost.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+#include "link/Sequencer.h"
+#include "shell/MainForm.h"
+#include "shell/MainMenus.h"
+#include "shell/pages/PageRegistry.h"
+
+namespace ravset::shell {
+
+namespace {
+constexpr const char* kIdentical =
+    "###Unit and PC settings are identical##Einrichten des Einheit und der PC ist die "
+    "gleichen##Nastavení v jednotce a PC je shodné";
+constexpr const char* kDifferent =
+    "###Unit and PC settings are different##Einrichten der Einheit und der PC sind "
+    "anders##Nastavení v jednotce a PC se liší";
+constexpr int kComparisonLine = 4;
+}  // namespace
+
+int MainHistoryHost::ActivePage() const {
+  return w_.Pages().Active();
+}
+
+void MainHistoryHost::LoadActivePage() {
+  w_.LoadActivePage();
+}
+
+void MainHistoryHost::SwitchToPage(int page) {
+  w_.Pages().SetActive(page);
+}
+
+void MainHistoryHost::SetUndoRedoEnabled(bool undo, bool redo) {
+  w_.Menus().Action("MenuZpet")->setEnabled(undo);
+  w_.Menus().Action("MenuZnovu")->setEnabled(redo);
+}
+
+bool MainHistoryHost::ProgramAfterChange() const {
+  return w_.Menus().ProgramAfterChange()->isChecked();
+}
+
+void MainHistoryHost::RequestProgramChanged() {
+  w_.Seq().RequestProgram(false);
+}
+
+void MainHistoryHost::FocusProgramAfterChange() {
+  w_.FocusNeutral();
+}
+
+void MainHistoryHost::RefreshTitle(bool referenceEqual) {
+  w_.SetReferenceEqual(referenceEqual);
+}
+
+void MainHistoryHost::ShowUnitComparison(settings::UnitComparison c) {
+  using settings::UnitComparison;
+  unitSame_ = c == UnitComparison::Identical;
+  switch (c) {
+    case UnitComparison::Cleared:
+      w_.ShowMessage(kComparisonLine, "", 0, kKeepColour, kKeepColour, -1);
+      break;
+    case UnitComparison::Identical:
+      w_.ShowMessage(kComparisonLine, kIdentical, settings::kIdenticalDurationTmr, kKeepColour,
+                     settings::kIdenticalBackground, settings::kComparisonPriority);
+      break;
+    case UnitComparison::Different:
+      w_.ShowMessage(kComparisonLine, kDifferent, -1, kKeepColour, settings::kDifferentBackground,
+                     settings::kComparisonPriority);
+      break;
+  }
+}
+
+}  // namespace ravset::shell

@@ -1,0 +1,58 @@
+#include "shell/MainSequencerView.h"
+
+#include <QLabel>
+
+#include "shell/MainForm.h"
+#include "shell/MainMenus.h"
+#include "text/MessageBox.h"
+
+namespace ravset::shell {
+
+void MainSequencerView::ShowMessage(int line, std::string_view langText, int32_t durationTmr,
+                                    uint32_t textColour, uint32_t backColour, int priority) {
+  w_.ShowMessage(line, langText, durationTmr, textColour, backColour, priority);
+}
+
+void MainSequencerView::SetGauge(int percent, uint32_t colour) {
+  w_.SetGauge(percent, colour);
+}
+
+void MainSequencerView::SetPortLabel(std::string_view text) {
+  w_.Menus().PortLabel()->setText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void MainSequencerView::SetKeyText(std::string_view text, bool equal) {
+  w_.SetKeyText(text, equal);
+}
+
+void MainSequencerView::RefreshTitleAndStatus() {
+  w_.RefreshTitle();
+  w_.RefreshStatus();
+}
+
+void MainSequencerView::RefreshComparison() {
+  w_.History().Compare();
+}
+
+void MainSequencerView::SettingsReadFromUnit() {
+  w_.UnitSettingsRead();
+}
+
+void MainSequencerView::ClearFileName() {
+  w_.ClearFileName();
+}
+
+void MainSequencerView::MessageBox(std::string_view text) {
+  text::ShowMessageBox(text, "RAVSET2", text::MsgButtons::Ok, text::MsgIcon::Warning);
+}
+
+void MainSequencerView::InfoBlockRead(const uint8_t* info150) {
+  w_.InfoBlockRead(info150);
+}
+
+void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {
+  w_.FanOut().Live(live151);
+}
+
+}  // namespace ravset::shell
