@@ -79,6 +79,7 @@ class CCOMSEARCH : public CCOMIOSYS {
 
   // Where the connection and "unmatched" messages go; may be null (no messages).
   void SetView(SequencerView* view) { view_ = view; }
+  SequencerView* View() const { return view_; }
 
   ProbeSlot Link;  // the connected link; written only by the job engine (see CCOMCOM::Connect)
   ProbeSlot Probes[3];

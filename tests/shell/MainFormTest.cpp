@@ -2,13 +2,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMimeData>
@@ -22,7 +28,9 @@
 #include <fstream>
 #include <memory>
 
+#include "files/AppSettings.h"
 #include "files/IgnWriter.h"
+#include "files/IniFile.h"
 #include "link/CCOMCOM.h"
 #include "link/MemorySerial.h"
 #include "link/Sequencer.h"
@@ -294,6 +302,86 @@ TEST_F(MainFormTest, ResetIsRequestedWithoutAUnitAndAboutShowsTheVersion) {
                   .contains(QRegularExpression(R"(^[A-Z][a-z]{2} [ \d]\d \d{4}$)")));
 }
 
+TEST_F(MainFormTest, FirstUnitReadStoresTheEndOfTheNewInstallationAtOnce) {
+  TMainForm& w = Make();
+  ASSERT_TRUE(w.FirstStart());
+  const std::string ini = w.AppFilePaths().iniPath;
+  fs::remove(ini);
+  // The unit held exactly the window's image: the edit history sees no change.
+  w.UnitSettingsRead();
+  EXPECT_FALSE(w.FirstStart());
+  files::IniFile stored;
+  ASSERT_TRUE(stored.Load(ini)) << "written at once, not only when the window closes";
+  files::AppState fallback;
+  fallback.newInstal = 1;
+  EXPECT_EQ(files::LoadAppState(stored, fallback).newInstal, 0);
+}
+
+TEST_F(MainFormTest, ProgressColoursAreTheWindowsNormalOnes) {
+  TMainForm& w = Make();
+  auto* result = Find<QLabel>("LabelResult");
+  w.ShowMessage(2, "###Read error !##Lesefehler !##Chyba čtení !", -1, link::kBlack, link::kRed,
+                10);
+  EXPECT_EQ(result->palette().color(QPalette::Window), QColor(Qt::red));
+  w.ShowMessage(2, "###Read:##Lesen:##Čtení:", -1, link::kNormalColour, link::kNormalColour, 10);
+  EXPECT_EQ(result->palette().color(QPalette::Window),
+            QApplication::palette(result).color(QPalette::Window));
+  EXPECT_NE(result->palette().color(QPalette::Window), QColor(Qt::white));
+  EXPECT_EQ(result->palette().color(QPalette::WindowText),
+            QApplication::palette(result).color(QPalette::WindowText));
+}
+
+// A part registered with the fan-out hears every working tick and every live block.
+TEST_F(MainFormTest, TicksAndLiveBlocksReachTheRegisteredParts) {
+  struct Listener : link::LiveListener {
+    std::vector<int32_t> ticks;
+    const uint8_t* live = nullptr;
+    void Tick(int32_t t) override { ticks.push_back(t); }
+    void TakeLive(const uint8_t* b) override { live = b; }
+  } listener;
+  TMainForm& w = Make({}, false);
+  EXPECT_GE(w.FanOut().Count(), std::size_t{kPageCount}) << "every page is registered";
+  w.FanOut().Add(&listener);
+  w.Tick();  // before start-up: the link clock only
+  w.Startup();
+  w.Tick();
+  w.Tick();
+  EXPECT_EQ(listener.ticks, (std::vector<int32_t>{2, 3}));
+  const uint8_t block[151] = {};
+  w.Link().View()->LiveBlockTaken(block);
+  EXPECT_EQ(listener.live, block);
+  w.FanOut().Remove(&listener);
+}
+
+TEST_F(MainFormTest, EveryVisibleControlHasAnAccessibleName) {
+  for (int language : {text::kEnglish, text::kGerman, text::kCzech}) {
+    TMainForm& w = Make();
+    w.SetLanguage(language);
+    w.show();
+    QCoreApplication::processEvents();
+    int walked = 0;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QLineEdit*>(c) ||
+                           qobject_cast<QAbstractSlider*>(c);
+      if (!control || !c->isVisible()) continue;
+      ++walked;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+      ASSERT_NE(a, nullptr);
+      EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+          << c->metaObject()->className() << " " << c->objectName().toStdString() << " language "
+          << language;
+      auto* tool = qobject_cast<QToolButton*>(c);
+      if (tool && tool->text().isEmpty()) {
+        EXPECT_FALSE(tool->toolTip().isEmpty())
+            << "picture button " << c->objectName().toStdString();
+      }
+    }
+    EXPECT_GE(walked, 10) << "the tool bar's buttons and the check box were walked";
+    window_.reset();
+  }
+}
+
 TEST_F(MainFormTest, ComMenuFollowsThePortsAndTheChoice) {
   ports_->Line("/dev/ttyUSB0");
   TMainForm& w = Make();
@@ -307,6 +395,10 @@ TEST_F(MainFormTest, ComMenuFollowsThePortsAndTheChoice) {
   EXPECT_TRUE(port->isVisible());
   EXPECT_TRUE(port->text().startsWith(QStringLiteral("COM&33"))) << port->text().toStdString();
   EXPECT_FALSE(Find<QAction>("MenuComItem4")->isVisible());
+  // Automatic mode: the ports are radio items, none checked before a unit answers.
+  ASSERT_NE(port->actionGroup(), nullptr);
+  EXPECT_TRUE(port->actionGroup()->isExclusive());
+  EXPECT_FALSE(port->isChecked());
   offline->trigger();
   EXPECT_EQ(w.Link().PortChoice, -1);
   EXPECT_TRUE(offline->isChecked());
@@ -314,6 +406,8 @@ TEST_F(MainFormTest, ComMenuFollowsThePortsAndTheChoice) {
   port->trigger();
   EXPECT_EQ(w.Link().PortChoice, 33);
   EXPECT_TRUE(Find<QAction>("MenuComItem3")->isChecked());
+  EXPECT_EQ(Find<QAction>("MenuComItem3")->actionGroup(), nullptr)
+      << "a fixed port is a check item";
 }
 
 // Waits for a reply line on the socket while the window's events run.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <set>
 
 #include "link/CCOMCOM.h"
+#include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
@@ -95,7 +97,13 @@ TEST_F(SimulatedUnitTest, ConnectsChecksAndEnablesTheUnitCommands) {
   ASSERT_TRUE(Connect());
   for (const char* name : {"MenuRead", "MenuVerify", "MenuProgram", "MenuReset"})
     EXPECT_TRUE(window_->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
-  EXPECT_NE(window_->StatusPanelText(4), QStringLiteral("not connected"));
+  // The check read the information block: the unit panel shows the identification texts.
+  const std::string name(
+      window_->Link().Link.UnitName,
+      strnlen(window_->Link().Link.UnitName, sizeof window_->Link().Link.UnitName));
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(window_->StatusPanelText(4).toStdString(),
+            "Unit = --   " + name + "   Date = --   --:--");
 
   // A picture of the connected window at the size the program is laid out for,
   // kept in the build folder for a look by eye (not compared).
@@ -116,6 +124,25 @@ TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {
   }));
   EXPECT_EQ(window_->Image().bytes(), sim_.Settings());
   EXPECT_FALSE(window_->FirstStart());  // a read clears the new-installation flag
+}
+
+TEST_F(SimulatedUnitTest, AutomaticPortMenuShowsRadioItemsWithTheConnectedOneChecked) {
+  window_->Link().PortChoice = 0;
+  ASSERT_TRUE(Connect());
+  int checked = 0;
+  int radios = 0;
+  for (int i = 3; i < link::kPortMenuItems; ++i) {
+    auto* a = window_->findChild<QAction*>(QStringLiteral("MenuComItem%1").arg(i));
+    if (!a->isVisible()) continue;
+    ++radios;
+    EXPECT_TRUE(a->actionGroup() && a->actionGroup()->isExclusive()) << a->text().toStdString();
+    if (a->isChecked()) {
+      ++checked;
+      EXPECT_TRUE(a->text().startsWith(QStringLiteral("COM&%1").arg(port_)));
+    }
+  }
+  EXPECT_GT(radios, 0);
+  EXPECT_EQ(checked, 1);
 }
 
 TEST_F(SimulatedUnitTest, ProgramAfterAnEditSavesIntoTheUnit) {
