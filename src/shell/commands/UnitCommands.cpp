@@ -19,29 +19,29 @@ void StoreAndApplyRules(TMainForm& w) {
   w.LoadActivePage();
 }
 
-bool RefusedOnNewInstallation() {
+// A system-modal box with a message of the table; its answer.
+text::MsgResult Ask(int message, int title, text::MsgIcon icon, text::MsgButtons buttons) {
+  const std::string body(text::MessageText(message));
+  const std::string caption(text::MessageText(title));
   text::MessageBoxRequest r;
-  const std::string body(text::MessageText(text::msg::kNewInstallation));
-  const std::string title(text::MessageText(text::msg::kAttention));
   r.text = body;
-  r.title = title;
-  r.icon = text::MsgIcon::Error;
+  r.title = caption;
+  r.icon = icon;
+  r.buttons = buttons;
+  if (buttons == text::MsgButtons::OkCancel) r.default_button = text::MsgResult::Cancel;
   r.system_modal = true;
-  text::ShowMessageBox(r);
+  return text::ShowMessageBox(r);
+}
+
+bool RefusedOnNewInstallation() {
+  Ask(text::msg::kNewInstallation, text::msg::kAttention, text::MsgIcon::Error,
+      text::MsgButtons::Ok);
   return true;
 }
 
 bool OtherModelConfirmed() {
-  text::MessageBoxRequest r;
-  const std::string body(text::MessageText(text::msg::kDifferentModel));
-  const std::string title(text::MessageText(text::msg::kWarning));
-  r.text = body;
-  r.title = title;
-  r.buttons = text::MsgButtons::OkCancel;
-  r.icon = text::MsgIcon::Warning;
-  r.default_button = text::MsgResult::Cancel;
-  r.system_modal = true;
-  return text::ShowMessageBox(r) == text::MsgResult::Ok;
+  return Ask(text::msg::kDifferentModel, text::msg::kWarning, text::MsgIcon::Warning,
+             text::MsgButtons::OkCancel) == text::MsgResult::Ok;
 }
 
 }  // namespace
