@@ -23,6 +23,7 @@ StatusPanels::StatusPanels(QStatusBar& bar) {
     panels_[static_cast<std::size_t>(i)] = l;
   }
   panels_[1]->setVisible(false);  // nothing shows there
+  panels_[3]->setVisible(false);  // until a unit sends its key text
 }
 
 void StatusPanels::Set(int panel, const QString& text) {
