@@ -7,9 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMimeData>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -19,7 +17,6 @@
 #include <filesystem>
 
 #include "archive/ArchiveStartup.h"
-#include "files/FitWindow.h"
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
@@ -33,6 +30,7 @@
 #include "shell/MainSequencerView.h"
 #include "shell/MessageArea.h"
 #include "shell/StatusPanels.h"
+#include "shell/WindowPlacement.h"
 #include "shell/WindowTexts.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/UnitCommands.h"
@@ -171,7 +169,7 @@ void TMainForm::Startup() {
   link_->PortChoice = 1;
   settings::ResetToDefaults(image_, -1, defaults_);
   // 8. Centre the window.
-  CentreWindow();
+  CentreOnScreen(*this);
   // 9. "data.ign" beside the program (or in the data folder when that is closed).
   const std::string dir = options_.programFile.empty()
                               ? std::string()
@@ -261,13 +259,6 @@ int TMainForm::UnitRequest() const {
   return seq_->UnitRequest;
 }
 
-void TMainForm::CentreWindow() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect g = s->geometry();
-  move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-}
-
 void TMainForm::LoadAppSettings() {
   ini_ = files::IniFile();
   ini_.Load(appFiles_.iniPath);
@@ -283,15 +274,7 @@ void TMainForm::LoadAppSettings() {
   cur.newInstal = 1;
   cur.monitorPlayer = 0;
   const files::AppState st = files::LoadAppState(ini_, cur);
-  // Bounds, then onto a monitor.
-  files::WinRect r{st.left, st.top, st.left + st.width, st.top + st.height};
-  std::vector<files::WinRect> monitors;
-  for (QScreen* s : QGuiApplication::screens()) {
-    const QRect g = s->availableGeometry();
-    monitors.push_back({g.x(), g.y(), g.x() + g.width(), g.y() + g.height()});
-  }
-  r = files::FitWindow(r, monitors);
-  if (r.width() > 0 && r.height() > 0) setGeometry(r.left, r.top, r.width(), r.height());
+  PlaceOnMonitors(*this, st.left, st.top, st.width, st.height);
   firstStart_ = st.newInstal != 0;
   link_->PortChoice = st.comPort;
   link_->NextPort = st.comPortAuto;

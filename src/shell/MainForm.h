@@ -153,7 +153,6 @@ class TMainForm : public QMainWindow {
  private:
   void BuildCentre();
   void ConnectCommands();
-  void CentreWindow();
   void LoadAppSettings();
   void StartHandOver();
 

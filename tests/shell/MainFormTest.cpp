@@ -34,6 +34,7 @@
 #include "link/CCOMCOM.h"
 #include "link/MemorySerial.h"
 #include "link/Sequencer.h"
+#include "settings/Layout.h"
 #include "shell/AboutBox.h"
 #include "shell/MainForm.h"
 #include "shell/commands/FileCommands.h"
@@ -102,7 +103,7 @@ TEST_F(MainFormTest, FirstStartWithNoFilesShowsTheDefaults) {
   EXPECT_EQ(w.Link().PortChoice, 0);
   EXPECT_TRUE(w.FirstStart());
   EXPECT_EQ(w.Recent().Count(), 1);
-  EXPECT_EQ(w.Image().b(140), 7);  // the model code of the defaults
+  EXPECT_EQ(w.Image().b(settings::AdrbBike), 7);  // the model code of the defaults
 
   auto* tabs = Find<QTabWidget>("PageControl1");
   ASSERT_EQ(tabs->count(), kPageCount);
@@ -227,8 +228,8 @@ TEST_F(MainFormTest, CommandLineLanguageIsExactAndOverridesTheStoredOne) {
 TEST_F(MainFormTest, DroppedSettingsFileWithCapitalExtensionIsLoaded) {
   TMainForm& w = Make();
   settings::SettingsImage img = w.Image();
-  const int limiter = img.b(172);
-  img.setB(172, limiter + 3);
+  const int limiter = img.b(settings::AdrbLimiter);
+  img.setB(settings::AdrbLimiter, limiter + 3);
   const fs::path ign = dir_ / "ROAD.IGN";
   ASSERT_TRUE(files::WriteIgnFile(ign.string(), img, files::DefaultWriteInfo()));
   const fs::path txt = dir_ / "notes.txt";
@@ -245,14 +246,14 @@ TEST_F(MainFormTest, DroppedSettingsFileWithCapitalExtensionIsLoaded) {
   QApplication::sendEvent(&w, &drop);
   EXPECT_TRUE(drop.isAccepted());
 
-  EXPECT_EQ(w.Image().b(172), limiter + 3);
+  EXPECT_EQ(w.Image().b(settings::AdrbLimiter), limiter + 3);
   EXPECT_EQ(w.CurrentFileName(), ign.string());
   EXPECT_TRUE(w.windowTitle().endsWith(QString::fromStdString(ign.string())));
   EXPECT_EQ(w.Recent().Entries().front(), ign.string());
   EXPECT_FALSE(w.FirstStart());
   EXPECT_TRUE(Find<QAction>("MenuZpet")->isEnabled());  // the load can be undone
   commands::Undo(w);
-  EXPECT_EQ(w.Image().b(172), limiter);
+  EXPECT_EQ(w.Image().b(settings::AdrbLimiter), limiter);
   EXPECT_FALSE(w.windowTitle().endsWith(QString::fromStdString(ign.string())));
 }
 

@@ -18,6 +18,7 @@
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
+#include "settings/Layout.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
 #include "shell/commands/UnitCommands.h"
@@ -149,15 +150,15 @@ TEST_F(SimulatedUnitTest, ProgramAfterAnEditSavesIntoTheUnit) {
   ASSERT_TRUE(Connect());
   commands::Read(*window_);
   ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
-  const int limiter = window_->Image().b(172);
-  window_->Image().setB(172, limiter - 1);
+  const int limiter = window_->Image().b(settings::AdrbLimiter);
+  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
   window_->History().Commit();
   ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
   seen_.clear();
   window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
   ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
   EXPECT_TRUE(Shown("Saving:"));
-  EXPECT_EQ(sim_.Settings()[172], limiter - 1);
+  EXPECT_EQ(sim_.Settings()[settings::AdrbLimiter], limiter - 1);
 }
 
 TEST_F(SimulatedUnitTest, UnpluggingDropsTheConnectionAndTheSearchGoesOn) {
