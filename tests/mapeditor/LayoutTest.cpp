@@ -148,3 +148,20 @@ TEST(InteractionRulesTest, DeleteItemCountsNeverAllRows) {
 
 }  // namespace
 }  // namespace ravset::mapeditor
+
+namespace ravset::mapeditor {
+namespace {
+
+TEST(TrailGeometryTest, FractionalIndexAndBilinearValue) {
+  testing::AdvanceEditor e;  // RPM points 10, 15, 20, ... (hundreds)
+  const CAxe& x = e.S().x;
+  EXPECT_DOUBLE_EQ(FractionalIndex(x, 5), 0);  // below the first point
+  EXPECT_DOUBLE_EQ(FractionalIndex(x, 17.5), 1.5);
+  EXPECT_DOUBLE_EQ(FractionalIndex(x, 999), 14);  // above the last
+  // Cells are 10 + c - r: bilinear gives the same plane.
+  EXPECT_DOUBLE_EQ(InterpolateCell(e.S(), 2.5, 1.5), 11);
+  EXPECT_DOUBLE_EQ(InterpolateCell(e.S(), 99, -3), 24);  // clamped to the corner (14, 0)
+}
+
+}  // namespace
+}  // namespace ravset::mapeditor

@@ -301,4 +301,8 @@ class TTabModel {
   int16_t dragMarks_[MAX_CELLS] = {};
 };
 
+// The live value an axis follows (by its name), in the axis's raw units; false when the
+// live data does not carry it.
+bool LiveAxisValue(const TTabModel& t, const CSheet& s, const CAxe& ax, double& v);
+
 }  // namespace ravset::mapeditor

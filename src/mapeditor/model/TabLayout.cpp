@@ -317,4 +317,27 @@ int InsertBoundary(const TableLayout& l, bool columns, int mx, int my) {
          l.firstRow;
 }
 
+double FractionalIndex(const CAxe& ax, double v) {
+  const int n = std::clamp(ax.count, 1, MAX_X);
+  if (n == 1 || !(v > ax.values[0])) return 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const double a = ax.values[i], b = ax.values[i + 1];
+    if (v <= b) return b > a ? i + (v - a) / (b - a) : i;
+  }
+  return n - 1;
+}
+
+double InterpolateCell(const CSheet& s, double column, double row) {
+  const int nx = std::clamp(s.CellsX(), 1, MAX_X), ny = std::clamp(s.CellsY(), 1, MAX_Y);
+  column = std::clamp(column, 0.0, nx - 1.0);
+  row = std::clamp(row, 0.0, ny - 1.0);
+  const int c0 = std::min(static_cast<int>(column), nx - 1),
+            r0 = std::min(static_cast<int>(row), ny - 1);
+  const int c1 = std::min(c0 + 1, nx - 1), r1 = std::min(r0 + 1, ny - 1);
+  const double fc = column - c0, fr = row - r0;
+  const double top = s.Cell(c0, r0) * (1 - fc) + s.Cell(c1, r0) * fc;
+  const double bottom = s.Cell(c0, r1) * (1 - fc) + s.Cell(c1, r1) * fc;
+  return top * (1 - fr) + bottom * fr;
+}
+
 }  // namespace ravset::mapeditor

@@ -95,4 +95,10 @@ int DeletableCount(const CSheet& s, bool columns);
 // The row (column) boundary nearest a point, for "Insert row here".
 int InsertBoundary(const TableLayout& l, bool columns, int mx, int my);
 
+// Fractional index of value v along an axis's points (linear between points, clamped to
+// [0, count - 1]); the live trail is placed with it.
+double FractionalIndex(const CAxe& ax, double v);
+// Cell value at fractional column and row, bilinear between the four neighbours.
+double InterpolateCell(const CSheet& s, double column, double row);
+
 }  // namespace ravset::mapeditor
