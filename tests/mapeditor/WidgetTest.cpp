@@ -426,6 +426,7 @@ TEST(TabWidgetPictures, AdvanceMapInEveryViewAtOneAndTwoTimes) {
   for (qreal scale : {1.0, 2.0})
     for (const auto& c : cases) {
       auto tab = AdvanceTab();
+      tab->Model().baseAdvance = 6;  // the unit's advance below the first RPM point
       LiveInputs in;
       in.rpm = 4200;
       in.tp = 30;

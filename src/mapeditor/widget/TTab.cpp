@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -80,6 +81,21 @@ TTab::TTab(uint32_t options, int hostId, QWidget* parent)
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("popupMenu"));
   InstallTabAccessibility();
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TTab::ClipboardChanged);
+  ClipboardChanged();
+}
+
+bool TTab::UpdateAvailability() {
+  const bool copy = model_->CanCopy();
+  const bool step = model_->CanStep();
+  const bool paste =
+      (clipPrivate_ && CanPastePrivate(*model_)) || (clipText_ && CanPastePlain(*model_));
+  const bool changed = buttons_[0].available != copy || buttons_[3].available != step ||
+                       buttons_[2].available != paste;
+  buttons_[0].available = copy;
+  buttons_[3].available = buttons_[4].available = step;
+  buttons_[2].available = paste;
+  return changed;
 }
 
 TTab::~TTab() = default;
@@ -133,15 +149,7 @@ void TTab::Tick() {
   model_->Tick(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, hasFocus());
   if (drag_ != Drag::None) Autoscroll();
   // Availability follows the clipboard and the selection.
-  const bool copy = model_->CanCopy();
-  const bool step = model_->CanStep();
-  const bool paste = (ClipboardHasPrivate() && CanPastePrivate(*model_)) ||
-                     (ClipboardHasText() && CanPastePlain(*model_));
-  if (buttons_[0].available != copy || buttons_[3].available != step ||
-      buttons_[2].available != paste) {
-    buttons_[0].available = copy;
-    buttons_[3].available = buttons_[4].available = step;
-    buttons_[2].available = paste;
+  if (UpdateAvailability()) {
     Redraw();
     return;
   }

@@ -164,8 +164,10 @@ class TTab : public QWidget, private ITabHost {
   void CopyEntireTable();
   void Paste();
   void CopyGraph();
-  bool ClipboardHasPrivate() const;
-  bool ClipboardHasText() const;
+  bool ClipboardHasPrivate() const { return clipPrivate_; }
+  bool ClipboardHasText() const { return clipText_; }
+  void ClipboardChanged();
+  bool UpdateAvailability();
 
   QString Lang(const char* langText) const;
 
@@ -174,6 +176,7 @@ class TTab : public QWidget, private ITabHost {
   bool printMode_ = false;
   bool whiteBackground_ = false;
   qreal pictureScale_ = 0;
+  uchar* frameBits_ = nullptr;
   QTimer* timer_ = nullptr;
   QMenu* menu_ = nullptr;
   std::array<Button, 30> buttons_;
@@ -232,6 +235,7 @@ class TTab : public QWidget, private ITabHost {
   int trailHead_ = 0, trailCount_ = 0;
   bool inHandler_ = false;
   bool* autoscrollFlag_ = nullptr;
+  bool clipPrivate_ = false, clipText_ = false;  // what the clipboard offered when it changed
   friend class TabAccessible;
 };
 

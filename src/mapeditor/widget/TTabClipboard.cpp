@@ -24,14 +24,12 @@ QByteArray Bounded(QByteArray b) {
 
 }  // namespace
 
-bool TTab::ClipboardHasPrivate() const {
+// Asking a foreign clipboard owner can block, so its offer is read once per change.
+void TTab::ClipboardChanged() {
   const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-  return m && m->hasFormat(PrivateMime());
-}
-
-bool TTab::ClipboardHasText() const {
-  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-  return m && m->hasText();
+  clipPrivate_ = m && m->hasFormat(PrivateMime());
+  clipText_ = m && m->hasText();
+  if (UpdateAvailability()) Redraw();
 }
 
 void TTab::CopySelection() {

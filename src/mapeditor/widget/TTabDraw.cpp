@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mapeditor/model/FormatValue.h"
+#include "mapeditor/widget/SurfaceRaster.h"
 #include "mapeditor/widget/TTab.h"
 #include "mapeditor/widget/TabIcons.h"
 
@@ -79,33 +80,6 @@ QString TickText(double step, double value, const char* unit) {
   return t;
 }
 
-class PainterSink : public TriangleSink {
- public:
-  explicit PainterSink(QPainter& p) : p_(p) {}
-  void Add(const SurfaceTriangle& t) override {
-    const QPointF pts[3] = {{t.x[0], t.y[0]}, {t.x[1], t.y[1]}, {t.x[2], t.y[2]}};
-    if (t.fill == 0xFFFFFFFFu) {
-      p_.setBrush(Qt::NoBrush);
-    } else if (t.fill != lastFill_) {
-      p_.setBrush(Rgb(t.fill));
-      lastFill_ = t.fill;
-    }
-    if (t.fill == 0xFFFFFFFFu) lastFill_ = 0xFFFFFFFEu;
-    if (t.edge != lastEdge_) {
-      // Height colours are drawn with faint edges so the colour field reads first.
-      QColor e = Rgb(t.edge);
-      if (t.edge == 0xFFFFFF && t.fill != 0xFFFFFFFFu) e.setAlpha(110);
-      p_.setPen(QPen(e, 0));
-      lastEdge_ = t.edge;
-    }
-    p_.drawConvexPolygon(pts, 3);
-  }
-
- private:
-  QPainter& p_;
-  uint32_t lastFill_ = 0xFFFFFFFEu, lastEdge_ = 0xFFFFFFFEu;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- layout
@@ -125,9 +99,9 @@ void TTab::LayoutViews() {
                              model_->visibleColumns, model_->visibleRows, model_->Compact());
     if (table_.side.width > 0)
       plotView_ = QRect(table_.side.left, table_.side.top, table_.side.width, table_.side.height)
-                      .adjusted(0, 6, 0, 0);
+                      .adjusted(0, 22, 0, 0);
   } else if (view & VIEW_GRAPH2D) {
-    plotView_ = v;
+    plotView_ = v.adjusted(0, 16, 0, 0);
   } else if (view & VIEW_GRAPH3D) {
     view3D_ = v;
   }
@@ -187,9 +161,11 @@ void TTab::Render() {
   const QSize px(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
   if (image_.size() != px) image_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
   image_.setDevicePixelRatio(dpr);
+  frameBits_ = image_.bits();  // taken before the painter starts, so the image never detaches
   QPainter p(&image_);
   const QColor bg = whiteBackground_ ? QColor(Qt::white) : palette().color(QPalette::Window);
   p.fillRect(rect(), bg);
+  UpdateAvailability();
   LayoutViews();
   p.setFont(PixelFont(font(), 12));
   const CSheet* s = model_->Current();
@@ -346,8 +322,10 @@ void TTab::DrawToolbar(QPainter& p) {
       DrawTabIcon(p, icon, ir, b.available);
     } else {
       p.setPen(b.available ? QColor(Qt::black) : kFullSel);
-      p.setFont(PixelFont(font(), b.rect.height() < 20 ? 11 : 12, down));
-      p.drawText(b.rect, Qt::AlignCenter, b.caption);
+      const QFont f = PixelFont(font(), b.rect.height() < 20 ? 10 : 11, down);
+      p.setFont(f);
+      p.drawText(b.rect, Qt::AlignCenter,
+                 QFontMetrics(f).elidedText(b.caption, Qt::ElideRight, b.rect.width() - 4));
     }
   }
   // The light left of the increment buttons: the actual state, a frame while the spin runs.
@@ -760,6 +738,7 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
   plotValid_ = true;
   const bool swap = (s.flags & SF_SWAP_AXES) != 0;
   const CAxe& H = swap ? s.y : s.x;
+  const CAxe& V = swap ? s.x : s.y;
   const CAxe& D = s.data;
   const Plot2D& pl = plot_;
   const int curves = model_->CurveCount();
@@ -873,6 +852,25 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
   p.drawLine(area.left(), area.top(), area.left(), area.bottom() + 1);
   p.drawLine(area.left(), area.bottom() + 1, area.right(), area.bottom() + 1);
 
+  // Each curve is named at its left end by its Y value; labels that would collide are left out.
+  if (curves > 1) {
+    int lastLabelY = INT32_MIN;
+    const QString unit = QString::fromUtf8(V.unit);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int k = 0; k < curves; ++k) {
+        const bool active = k == activeCurve_;
+        if (active != (pass == 0)) continue;
+        int c, r;
+        const ScreenPoint st = CurveStartPoint(pl, *model_, k);
+        if (!model_->CurvePointCell(k, 0, c, r) || std::abs(st.y - lastLabelY) < 12) continue;
+        lastLabelY = st.y;
+        p.setPen(active ? QColor(Qt::black) : kFullSel);
+        p.setFont(PixelFont(font(), 10, active));
+        p.drawText(QRect(area.left() - 44, st.y - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   CellText(swap ? c : -1, swap ? -1 : r) + unit);
+        if (pass == 0) lastLabelY = st.y;
+      }
+  }
   p.save();
   p.setClipRect(area.adjusted(-8, -8, 8, 8));
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -940,16 +938,6 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
         }
         prev = pt;
         prevSel = sel;
-      }
-      if (curves > 1) {
-        int c, r;
-        if (model_->CurvePointCell(k, 0, c, r)) {
-          const ScreenPoint st = CurveStartPoint(pl, *model_, k);
-          p.setPen(active ? QColor(Qt::black) : kFullSel);
-          p.setFont(PixelFont(font(), 10, active));
-          p.drawText(QRect(area.left() - 44, st.y - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter,
-                     CellText(swap ? c : -1, swap ? -1 : r));
-        }
       }
     }
   // 8. Points.
@@ -1066,7 +1054,12 @@ void TTab::Draw3D(QPainter& p, const QRect& view) {
   const QPointF ends[3] = {proj(hSpan, 0, 0), proj(0, dSpan, 0), proj(0, 0, vSpan)};
   p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
   for (const QPointF& e : ends) p.drawLine(o, e);
-  // Tick values along the horizontal and vertical axes.
+  // Surface, back to front.
+  SurfaceRaster sink(frameBits_, image_.width(), image_.height(), image_.bytesPerLine(),
+                     image_.devicePixelRatio(), plotArea.adjusted(1, 1, -1, -1));
+  BuildSurface(s, ranges_, pr, colourMode_, *surface_, sink);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // Axis points along the floor edges, thinned out; over the surface so they stay readable.
   p.setFont(small);
   p.setPen(QColor(0x40, 0x40, 0x48));
   {
@@ -1085,11 +1078,6 @@ void TTab::Draw3D(QPainter& p, const QRect& view) {
                  Fmt(V.values[j], V.scale));
     }
   }
-  // Surface, back to front.
-  p.setRenderHint(QPainter::Antialiasing, colourMode_ <= 1);
-  PainterSink sink(p);
-  BuildSurface(s, ranges_, pr, colourMode_, *surface_, sink);
-  p.setRenderHint(QPainter::Antialiasing, true);
 
   // Value labels.
   if (valueLabels_ > 0) {
@@ -1100,6 +1088,8 @@ void TTab::Draw3D(QPainter& p, const QRect& view) {
       for (int i = 0; i < nh; ++i) {
         const int c = swap ? j : i, r = swap ? i : j;
         if (!ValueLabelWanted(*model_, valueLabels_, c, r)) continue;
+        if (s.actualState > 0 && c == s.actualColumn && r == s.actualRow)
+          continue;  // labelled below
         const QPointF at = proj(HorizontalPos(H, i) - ranges_.hMin, s.Cell(c, r) - ranges_.dMin,
                                 HorizontalPos(V, j) - ranges_.vMin);
         const QString t = CellText(c, r);
@@ -1144,6 +1134,9 @@ void TTab::Draw3D(QPainter& p, const QRect& view) {
     const QPointF dir = ends[k] - o;
     const double len = std::hypot(dir.x(), dir.y());
     if (len > 1) box.translate(dir.x() / len * (w / 2.0 + 4), dir.y() / len * 12);
+    const QRectF inside = QRectF(plotArea).adjusted(3, 3, -3, -3);
+    box.moveLeft(std::clamp(box.left(), inside.left(), inside.right() - box.width()));
+    box.moveTop(std::clamp(box.top(), inside.top() + 22, inside.bottom() - box.height()));
     p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
     p.setBrush(QColor(0xFF, 0xFF, 0xF4));
     p.drawRoundedRect(box, 4, 4);
