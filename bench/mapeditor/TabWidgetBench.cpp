@@ -7,49 +7,19 @@
 #include <cmath>
 #include <memory>
 
+#include "BenchMap.h"
 #include "mapeditor/widget/TTab.h"
 
 using namespace ravset::mapeditor;
 
 namespace {
 
-const ScaleStep kRpmSteps[] = {
-    {4000, 2000, 1000, 200, 1000}, {10000, 2000, 1000, 500, 1000}, {25000, 2000, 1000, 1000, 2000}};
-const ScaleStep kAdvSteps[] = {{10, 5, 1, 1, 2}, {30, 5, 5, 5, 5}};
-
 std::unique_ptr<TTab> MakeTab(int nx, int ny,
                               uint32_t options = OPT_TOOLBAR | OPT_TABLE | OPT_GRAPH2D |
                                                  OPT_GRAPH3D) {
   auto tab = std::make_unique<TTab>(options);
   TTabModel& m = tab->Model();
-  m.AddSheet("Advance 1", "RPM", "TP", "ADV", nx, ny, 0x0701);
-  AxisSetup rpm;
-  rpm.name = "RPM";
-  rpm.minimum = 3;
-  rpm.maximum = 250;
-  rpm.scale = 100;
-  rpm.scaleSteps = kRpmSteps;
-  rpm.scaleStepCount = 3;
-  rpm.flags = 1;
-  m.SetAxis(0, 1, rpm);
-  AxisSetup tp;
-  tp.name = "TP";
-  tp.maximum = 100;
-  tp.flags = 1;
-  m.SetAxis(0, 2, tp);
-  AxisSetup adv;
-  adv.name = "ADV";
-  adv.minimum = -30;
-  adv.maximum = 60;
-  adv.scaleSteps = kAdvSteps;
-  adv.scaleStepCount = 2;
-  m.SetAxis(0, 4, adv);
-  CSheet& s = *m.Sheet(0);
-  for (int c = 0; c < nx; ++c) s.x.values[c] = 5 + c * 240 / nx;
-  for (int r = 0; r < ny; ++r) s.y.values[r] = r * 100 / ny;
-  for (int r = 0; r < ny; ++r)
-    for (int c = 0; c < nx; ++c)
-      s.Cell(c, r) = static_cast<int32_t>(20 * std::sin(c * 0.3) + 15 * std::cos(r * 0.4) + 10);
+  bench::SetUpMap(m, nx, ny);
   m.SelectSheet(0);
   m.visibleColumns = 15;
   m.visibleRows = 10;

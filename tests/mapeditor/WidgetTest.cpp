@@ -19,9 +19,6 @@
 namespace ravset::mapeditor {
 namespace {
 
-using testing::kAdvSteps;
-using testing::kRpmSteps;
-
 const int32_t kRpm[15] = {10, 15, 20, 25, 30, 35, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 const int32_t kTp[10] = {0, 5, 10, 15, 20, 30, 40, 60, 80, 100};
 
@@ -35,38 +32,11 @@ int32_t Advance(int rpmHundreds, int tp) {
   return static_cast<int32_t>(std::lround(a));
 }
 
+// The advance page's sheet with realistic values and header colours.
 void SetUpAdvance(TTabModel& m, int sheet) {
-  AxisSetup rpm;
-  rpm.name = "RPM";
-  rpm.minimum = 3;
-  rpm.maximum = 250;
-  rpm.scale = 100;
-  rpm.scaleSteps = kRpmSteps;
-  rpm.scaleStepCount = 3;
-  rpm.flags = 1;
-  rpm.minimumCount = 2;
-  rpm.colour = 0xE8ECF4;
-  m.SetAxis(sheet, 1, rpm);
-  AxisSetup tp;
-  tp.name = "TP";
-  tp.unit = "%";
-  tp.maximum = 100;
-  tp.editable = 0;
-  tp.optional = 1;
-  tp.collapsedIndexRule = -2;
-  tp.flags = 1;
-  tp.colour = 0xE8ECF4;
-  m.SetAxis(sheet, 2, tp);
-  AxisSetup adv;
-  adv.name = "ADV";
-  adv.unit = "°";
-  adv.minimum = -30;
-  adv.maximum = 60;
-  adv.scaleSteps = kAdvSteps;
-  adv.scaleStepCount = 2;
-  adv.flags = 2;
-  m.SetAxis(sheet, 4, adv);
+  testing::SetUpAdvanceSheet(m, sheet);
   CSheet& s = *m.Sheet(sheet);
+  s.x.colour = s.y.colour = 0xE8ECF4;
   for (int c = 0; c < 15; ++c) s.x.values[c] = kRpm[c];
   for (int r = 0; r < 10; ++r) s.y.values[r] = kTp[r];
   for (int r = 0; r < 10; ++r)

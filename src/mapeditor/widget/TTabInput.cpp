@@ -1137,36 +1137,17 @@ bool TTab::HandleKey(int key, Qt::KeyboardModifiers mods, const QString& text) {
     } else if (key == Qt::Key_Escape) {
       model_->ClearSelection();
     } else {
-      CursorKey k;
-      switch (key) {
-        case Qt::Key_Left:
-          k = CursorKey::Left;
-          break;
-        case Qt::Key_Right:
-          k = CursorKey::Right;
-          break;
-        case Qt::Key_Up:
-          k = CursorKey::Up;
-          break;
-        case Qt::Key_Down:
-          k = CursorKey::Down;
-          break;
-        case Qt::Key_Home:
-          k = CursorKey::Home;
-          break;
-        case Qt::Key_End:
-          k = CursorKey::End;
-          break;
-        case Qt::Key_PageUp:
-          k = CursorKey::PageUp;
-          break;
-        case Qt::Key_PageDown:
-          k = CursorKey::PageDown;
-          break;
-        default:
-          used = false;
-          k = CursorKey::Left;
-      }
+      static const struct {
+        int key;
+        CursorKey move;
+      } kMoves[] = {{Qt::Key_Left, CursorKey::Left},     {Qt::Key_Right, CursorKey::Right},
+                    {Qt::Key_Up, CursorKey::Up},         {Qt::Key_Down, CursorKey::Down},
+                    {Qt::Key_Home, CursorKey::Home},     {Qt::Key_End, CursorKey::End},
+                    {Qt::Key_PageUp, CursorKey::PageUp}, {Qt::Key_PageDown, CursorKey::PageDown}};
+      used = false;
+      CursorKey k = CursorKey::Left;
+      for (const auto& m : kMoves)
+        if (m.key == key) k = m.move, used = true;
       if (used) MoveTableCursor(*model_, k, shift);
     }
   } else if (editing) {
@@ -1182,31 +1163,24 @@ bool TTab::HandleKey(int key, Qt::KeyboardModifiers mods, const QString& text) {
       case Qt::Key_Escape:
         model_->EditCancel();
         break;
-      case Qt::Key_Backspace:
-        model_->EditKeyPress(EditKey::Backspace, shift);
-        break;
-      case Qt::Key_Delete:
-        model_->EditKeyPress(EditKey::Delete, shift);
-        break;
-      case Qt::Key_Home:
-        model_->EditKeyPress(EditKey::Home, shift);
-        break;
-      case Qt::Key_End:
-        model_->EditKeyPress(EditKey::End, shift);
-        break;
-      case Qt::Key_Left:
-        model_->EditKeyPress(EditKey::Left, shift);
-        break;
-      case Qt::Key_Right:
-        model_->EditKeyPress(EditKey::Right, shift);
-        break;
-      default:
+      default: {
+        static const struct {
+          int key;
+          EditKey edit;
+        } kEdits[] = {{Qt::Key_Backspace, EditKey::Backspace}, {Qt::Key_Delete, EditKey::Delete},
+                      {Qt::Key_Home, EditKey::Home},           {Qt::Key_End, EditKey::End},
+                      {Qt::Key_Left, EditKey::Left},           {Qt::Key_Right, EditKey::Right}};
+        bool edited = false;
+        for (const auto& m : kEdits)
+          if (m.key == key) model_->EditKeyPress(m.edit, shift), edited = true;
+        if (edited) break;
         if (!text.isEmpty() && !ctrl) {
           const QByteArray b = text.toLatin1();
           model_->EditType(b.constData());
         } else {
           used = false;
         }
+      }
     }
   } else if ((view & VIEW_GRAPH3D) && key == Qt::Key_Space) {
     valueLabels_ = (valueLabels_ + 1) % 4;
