@@ -243,6 +243,26 @@ TEST(TabWidgetTest, DraggingTheSurfaceTurnsTenAzimuthUnitsPerHundredPixels) {
   EXPECT_EQ(tab->Angles().elevation, VIEW_ISO1.elevation);
 }
 
+TEST(TabWidgetTest, HintsGiveTooltipUntilUsedAndAlwaysTheStatusText) {
+  auto tab = AdvanceTab();
+  tab->Command(7);
+  QString status;
+  QObject::connect(tab.get(), &TTab::statusHint, [&](const QString& t) { status = t; });
+  const QPoint at = tab->GraphRect().center();
+  QTest::mouseMove(tab.get(), at);
+  EXPECT_TRUE(tab->toolTip().startsWith("Rotate: drag mouse")) << tab->toolTip().toStdString();
+  EXPECT_TRUE(status.contains("Graph quality: CTRL+mouse wheel"));
+  QTest::mousePress(tab.get(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(tab.get(), Qt::LeftButton, {}, at);
+  QTest::mouseMove(tab.get(), at + QPoint(3, 0));
+  EXPECT_TRUE(tab->toolTip().isEmpty());  // once rotated, only the status bar keeps it
+  EXPECT_TRUE(status.startsWith("Rotate: drag mouse"));
+  // A picture button names itself.
+  const QRect copy = tab->ButtonRect(1);
+  QTest::mouseMove(tab.get(), copy.center());
+  EXPECT_EQ(tab->toolTip(), "Copy table");
+}
+
 // ---------------------------------------------------------------- spin
 
 TEST(TabWidgetTest, SpinShortClickStepsOnceHoldRepeatsFromTheSixteenthTick) {
@@ -455,6 +475,23 @@ std::unique_ptr<TTab> OnOffTab() {
   tab->show();
   tab->Reload();
   return tab;
+}
+
+TEST(TabWidgetPictures, PrintModeLeavesOutToolbarAndRaisedStrips) {
+  auto tab = AdvanceTab();
+  tab->SetPictureScale(1);
+  const QImage normal = tab->Picture().copy();
+  tab->SetPrintMode(true);
+  const QImage print = tab->Picture().copy();
+  EXPECT_TRUE(print.save(PngDir() + "/advance-table-print@1x.png"));
+  const QRect copy = tab->ButtonRect(0);
+  ASSERT_FALSE(copy.isEmpty());
+  // Where the toolbar was, print mode shows plain background only.
+  const QColor bg = print.pixelColor(copy.left() - 50, copy.center().y());
+  bool plain = true;
+  for (int x = copy.left(); x <= copy.right(); ++x) plain = plain && print.pixelColor(x, copy.center().y()) == bg;
+  EXPECT_TRUE(plain);
+  EXPECT_NE(normal, print);
 }
 
 TEST(TabWidgetPictures, PowerOutputOnOffGrid) {
