@@ -263,6 +263,25 @@ TEST(TabWidgetTest, HintsGiveTooltipUntilUsedAndAlwaysTheStatusText) {
   EXPECT_EQ(tab->toolTip(), "Copy table");
 }
 
+TEST(TabWidgetTest, InterpolationMarkerPreviewsAndClickInterpolates) {
+  auto tab = AdvanceTab();
+  CSheet& s = *tab->Model().Current();
+  s.Cell(2, 2) = 0;  // a dent the interpolation will fill
+  tab->Model().SelectCells(1, 1, 4, 4);
+  const int32_t want = InterpolatedValue(s, 2, 2);
+  ASSERT_NE(want, 0);
+  const TableLayout& l = tab->Layout();
+  QTest::mouseMove(tab.get(), CellCentre(*tab, 8, 8));
+  const QImage plain = tab->Picture().copy();
+  const QPoint marker(l.ColumnLeft(1) + 3, l.RowTop(1) + 3);
+  QTest::mouseMove(tab.get(), marker);
+  EXPECT_EQ(tab->toolTip(), "Interpolation");
+  EXPECT_NE(tab->Picture(), plain);  // previewed values in their own colour
+  EXPECT_EQ(s.Cell(2, 2), 0);        // nothing written yet
+  QTest::mouseClick(tab.get(), Qt::LeftButton, {}, marker);
+  EXPECT_EQ(s.Cell(2, 2), want);
+}
+
 // ---------------------------------------------------------------- spin
 
 TEST(TabWidgetTest, SpinShortClickStepsOnceHoldRepeatsFromTheSixteenthTick) {
@@ -489,7 +508,8 @@ TEST(TabWidgetPictures, PrintModeLeavesOutToolbarAndRaisedStrips) {
   // Where the toolbar was, print mode shows plain background only.
   const QColor bg = print.pixelColor(copy.left() - 50, copy.center().y());
   bool plain = true;
-  for (int x = copy.left(); x <= copy.right(); ++x) plain = plain && print.pixelColor(x, copy.center().y()) == bg;
+  for (int x = copy.left(); x <= copy.right(); ++x)
+    plain = plain && print.pixelColor(x, copy.center().y()) == bg;
   EXPECT_TRUE(plain);
   EXPECT_NE(normal, print);
 }

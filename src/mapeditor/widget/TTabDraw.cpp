@@ -521,6 +521,13 @@ void TTab::DrawTable(QPainter& p) {
       if (ed.active && ed.column == c && ed.row == r) continue;
       const QRect cr = ValueRect(c, r);
       const bool rec = s.cellRecord[r * ROW_STRIDE + c] != 0;
+      // While the interpolation marker is hovered the cells show what they would become.
+      const int32_t preview = hoverMarker_ ? InterpolatedValue(s, c, r) : s.Cell(c, r);
+      if (preview != s.Cell(c, r)) {
+        p.setPen(kMarkerHover);
+        p.drawText(cr, Qt::AlignCenter, Fmt(preview, s.relativeMode ? 1.0 : s.data.scale));
+        continue;
+      }
       p.setPen(!editable ? kFullSel : rec ? QColor(Qt::white) : QColor(Qt::black));
       p.drawText(cr, Qt::AlignCenter, CellText(c, r));
     }
@@ -948,15 +955,17 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
       int c, r;
       const int hi = H.collapsed ? H.UsedIndex() : i;
       if (!model_->CurvePointCell(k, hi, c, r)) continue;
-      const ScreenPoint sp = PlacePoint(pl, HorizontalPos(H, hi), s.Cell(c, r), k);
+      const int32_t shown = hoverMarker_ ? InterpolatedValue(s, c, r) : s.Cell(c, r);
+      const ScreenPoint sp = PlacePoint(pl, HorizontalPos(H, hi), shown, k);
       const int16_t m = cellMark(c, r);
       const bool sel = (m & MARK_SELECTED) != 0;
       const bool corner = s.sel.rectFlag && ((c == s.sel.rectC1 || c == s.sel.rectC2) &&
                                              (r == s.sel.rectR1 || r == s.sel.rectR2));
-      QColor fill = corner   ? QColor(0x00, 0x80, 0x00)
-                    : sel    ? Rgb(s.colours[2])
-                    : active ? Rgb(s.colours[0])
-                             : kFullSel;
+      QColor fill = shown != s.Cell(c, r) ? kHighlight
+                    : corner              ? QColor(0x00, 0x80, 0x00)
+                    : sel                 ? Rgb(s.colours[2])
+                    : active              ? Rgb(s.colours[0])
+                                          : kFullSel;
       if (!active && !sel && curves > 4) continue;  // keep many stacked curves readable
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
