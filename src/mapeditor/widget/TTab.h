@@ -64,6 +64,9 @@ class TTab : public QWidget, private ITabHost {
   // Key entry of the host's shortcut handler: Qt key and modifiers; true when used.
   bool HandleKey(int qtKey, Qt::KeyboardModifiers mods, const QString& text = QString());
 
+  // The position selector (Beginning 0, Centre 1, End 2) of editors that show it.
+  int Position() const { return position_; }
+
   // The fading trail of live operating points (off by default).
   void SetTrailEnabled(bool on);
   bool TrailEnabled() const { return trailEnabled_; }
