@@ -861,7 +861,7 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
 
   // Each curve is named at its left end by its Y value; labels that would collide are left out.
   if (curves > 1) {
-    int lastLabelY = INT32_MIN;
+    int lastLabelY = -100000;  // far above any label
     const QString unit = QString::fromUtf8(V.unit);
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k < curves; ++k) {
