@@ -313,14 +313,18 @@ void TTab::paintEvent(QPaintEvent*) {
   if (printMode_ || !ed.active || !hasFocus() || (ed.blink & 8)) return;
   const QRect r = ValueRect(ed.column, ed.row);
   if (r.isEmpty()) return;
-  QFont f = font();
-  f.setBold(true);
-  f.setPixelSize(std::max(10, std::min(17, r.height() * 55 / 100)));
-  const QFontMetrics fm(f);
+  const QFontMetrics fm(EditorFont(r));
   const QString text = QString::fromLatin1(ed.text, ed.length);
   const int x0 = r.center().x() - fm.horizontalAdvance(text) / 2;
   const int x = x0 + fm.horizontalAdvance(text.left(std::clamp(ed.caret, 0, ed.length)));
   p.fillRect(QRect(x, r.center().y() - fm.height() / 2, 2, fm.height()), QColor(0, 0, 0));
+}
+
+QFont TTab::EditorFont(const QRect& cell) const {
+  QFont f = font();
+  f.setBold(true);
+  f.setPixelSize(std::max(10, std::min(17, cell.height() * 55 / 100)));
+  return f;
 }
 
 int TTab::TopBand() const {

@@ -154,6 +154,7 @@ class TTab : public QWidget, private ITabHost {
   int GraphTargetAt(QPoint pos) const;
   bool SpinAt(QPoint pos, int& column, int& row, int& button) const;
   QRect ValueRect(int column, int row) const;
+  QFont EditorFont(const QRect& cell) const;  // the in-place editor's text, caret and clicks
   QRect SpinRect(int column, int row) const;
   void RunButton(int command);
   void Autoscroll();

@@ -612,7 +612,7 @@ void TTab::DrawTable(QPainter& p) {
       Raised(p, r, Qt::white);
       p.setPen(QPen(kSelFrame, 1));
       p.drawRect(r.adjusted(0, 0, -1, -1));
-      const QFont f = PixelFont(font(), std::max(10, std::min(17, r.height() * 55 / 100)), true);
+      const QFont f = EditorFont(r);
       p.setFont(f);
       const QFontMetrics fm(f);
       const QString text = QString::fromLatin1(ed.text, ed.length);

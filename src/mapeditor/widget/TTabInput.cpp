@@ -381,10 +381,7 @@ void TTab::PressTable(QMouseEvent* e) {
     const QRect r = ValueRect(ed.column, ed.row);
     if (r.contains(pos)) {
       // Caret to the nearest character boundary.
-      QFont f = font();
-      f.setBold(true);
-      f.setPixelSize(std::max(10, std::min(17, r.height() * 55 / 100)));
-      const QFontMetrics fm(f);
+      const QFontMetrics fm(EditorFont(r));
       const QString text = QString::fromLatin1(ed.text, ed.length);
       const int x0 = r.center().x() - fm.horizontalAdvance(text) / 2;
       int best = 0, bestD = INT32_MAX;
@@ -941,23 +938,22 @@ void TTab::BuildMenu(QPoint pos) {
           "###Height colors (grain 1)##Höhe Farben (Korn 1)##Výškové barvy (zrno 1)",
           "###Height colors (grain 2)##Höhe Farben (Korn 2)##Výškové barvy (zrno 2)",
           "###Height colors (grain 3)##Höhe Farben (Korn 3)##Výškové barvy (zrno 3)"};
-      for (int m = 0; m < 6; ++m)
-        addFn(Lang(modes[m]), colourMode_ == m, [this, m] {
-          colourMode_ = m;
-          Redraw();
-        });
-      menu_->addSeparator();
+      // One check item per choice; the current one checked.
+      auto choices = [&](const char* const* names, int n, int& target) {
+        for (int m = 0; m < n; ++m)
+          addFn(Lang(names[m]), target == m, [this, m, &target] {
+            target = m;
+            Redraw();
+          });
+        menu_->addSeparator();
+      };
+      choices(modes, 6, colourMode_);
       const char* labels[4] = {
           "###No values##Keinen Wert##Žádné hodnoty",
           "###Only active value##Nur aktiven Wert##Jen aktivní honota",
           "###Only interresting values##Nur interresanten Werte##Jen zajímavé honoty",
           "###All values##Alle Werte##Všechny honoty"};
-      for (int m = 0; m < 4; ++m)
-        addFn(Lang(labels[m]), valueLabels_ == m, [this, m] {
-          valueLabels_ = m;
-          Redraw();
-        });
-      menu_->addSeparator();
+      choices(labels, 4, valueLabels_);
     }
   }
   // 8. Views.
