@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "LogRecording.h"
 #include "files/IgnReader.h"
 #include "files/IgnWriter.h"
 #include "files/SafeFile.h"
@@ -235,6 +236,7 @@ struct Args {
   std::vector<std::string> files;
   bool changed_only = false;
   bool csv = false;
+  std::string record;  // live --record FILE
   long count = 0;
   bool bad = false;
 };
@@ -247,6 +249,8 @@ Args Parse(std::span<const std::string> args, bool allow_changed, bool allow_liv
       a.changed_only = true;
     } else if (allow_live && s == "--csv") {
       a.csv = true;
+    } else if (allow_live && s == "--record" && i + 1 < args.size()) {
+      a.record = args[++i];
     } else if (allow_live && s == "--count" && i + 1 < args.size()) {
       char* end = nullptr;
       a.count = std::strtol(args[++i].c_str(), &end, 10);
@@ -477,7 +481,9 @@ void PrintLive(const uint8_t* b, double seconds, bool csv) {
 int RunLive(std::span<const std::string> args, const Options& opts) {
   const Args a = Parse(args, false, true);
   if (a.bad || !a.files.empty()) {
-    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] live [--count N] [--csv]\n");
+    std::fprintf(stderr,
+                 "usage: ravset2-cli [--port PATH|COMn] live [--count N] [--csv] "
+                 "[--record FILE.ignlog]\n");
     return kExitUsage;
   }
   InstallSignals();
@@ -486,6 +492,10 @@ int RunLive(std::span<const std::string> args, const Options& opts) {
   // The CSV is for spreadsheets: the messages go to stderr instead.
   s.view_.quiet = a.csv;
   if (!s.Connect()) return kExitFailed;
+  LiveRecording recording;
+  if (!a.record.empty() && !recording.Start(a.record, s.seq_.UnitCopy(), s.link_.Connected.load(),
+                                            s.link_.Link.UnitName))
+    return kExitFailed;
   if (a.csv) {
     std::printf(
         "time_s,rpm,advance1_deg,advance2_deg,max_advance1_deg,max_advance2_deg,sensor,load,"
@@ -501,14 +511,19 @@ int RunLive(std::span<const std::string> args, const Options& opts) {
     if (g_interrupted.load()) break;
     if (!got || !s.seq_.Connected()) {
       std::fprintf(stderr, "ravset2-cli: the unit was lost\n");
+      recording.Finish();  // what was recorded is kept
       return kExitFailed;
     }
     seen = s.view_.live_blocks;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     PrintLive(s.seq_.LiveBlock.data(), t, a.csv);
     ++printed;
+    if (!a.record.empty()) {
+      recording.Live(s.seq_.LiveBlock.data());
+      if (!recording.Recording()) break;  // a limit ended and saved it
+    }
   }
-  return 0;
+  return recording.Finish() ? 0 : kExitFailed;
 }
 
 const Registrar r_info{{"info", "info                      identify the connected unit", &RunInfo}};
@@ -519,7 +534,10 @@ const Registrar r_verify{
 const Registrar r_program{
     {"program", "program IN.ign [--changed-only]  program a file into the unit", &RunProgram}};
 const Registrar r_reset{{"reset", "reset                     restart the unit", &RunReset}};
-const Registrar r_live{{"live", "live [--count N] [--csv]  print the unit's live data", &RunLive}};
+const Registrar r_live{{"live",
+                        "live [--count N] [--csv] [--record FILE.ignlog]  print or record the "
+                        "unit's live data",
+                        &RunLive}};
 
 }  // namespace
 }  // namespace ravset::cli
