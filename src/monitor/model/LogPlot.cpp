@@ -156,6 +156,11 @@ int Nearest(const int* axis, int count, double v) {
 }
 }  // namespace
 
+void CellOf(const HitGrid& g, double rpm, double load, int& row, int& col) {
+  col = Nearest(g.rpm.data(), g.cols, rpm);
+  row = g.rows > 1 ? Nearest(g.load.data(), g.rows, load) : 0;
+}
+
 HitGrid CountHits(const SettingsImage& image, MapId map, const LogSeries& series) {
   HitGrid g;
   g.cols = std::clamp<int>(image.b(Map(map).columnsByte), 1, kMapCols);
@@ -165,10 +170,8 @@ HitGrid CountHits(const SettingsImage& image, MapId map, const LogSeries& series
   for (int i = 0; i < series.Count(); ++i) {
     const float rpm = series.values[SerRpm][static_cast<size_t>(i)];
     if (rpm <= 0) continue;
-    const int c = Nearest(g.rpm.data(), g.cols, rpm);
-    const int r =
-        g.rows > 1 ? Nearest(g.load.data(), g.rows, series.values[SerLoad][static_cast<size_t>(i)])
-                   : 0;
+    int r, c;
+    CellOf(g, rpm, series.values[SerLoad][static_cast<size_t>(i)], r, c);
     int& n = g.count[static_cast<size_t>(r * kMapCols + c)];
     ++n;
     ++g.total;

@@ -100,6 +100,8 @@ struct HitGrid {
   int total = 0;
   int At(int r, int c) const { return count[static_cast<size_t>(r * settings::kMapCols + c)]; }
 };
+// The cell of an engine speed and load (row 0 when the map has one row).
+void CellOf(const HitGrid& g, double rpm, double load, int& row, int& col);
 HitGrid CountHits(const settings::SettingsImage& image, settings::MapId map,
                   const LogSeries& series);
 // The settings of the recording's last settings record (its opening one when it has no other).
