@@ -168,8 +168,11 @@ void LogPlotWidget::DrawStrip(QPainter& p, int strip, const Band& band, const QR
         points_.emplace_back(x, yOf(columns[c].max));
         if (columns[c].min != columns[c].max) points_.emplace_back(x, yOf(columns[c].min));
       }
-      p.setPen(QPen(colour, 1.4));
-      p.setRenderHint(QPainter::Antialiasing, true);
+      // Dense traces (a min/max span in most columns) go through the fast one-pixel line
+      // rasteriser; smoothing pays off only where single samples are joined.
+      const bool sparse = points_.size() < cols;
+      p.setPen(QPen(colour, sparse ? 1.4 : 1.0));
+      p.setRenderHint(QPainter::Antialiasing, sparse);
       p.drawPolyline(points_.data(), static_cast<int>(points_.size()));
       p.setRenderHint(QPainter::Antialiasing, false);
     }
