@@ -8,7 +8,7 @@
 #include "LogRecording.h"
 #include "files/SafeFile.h"
 #include "monitor/model/IgnLog.h"
-#include "monitor/model/LiveCsv.h"
+#include "monitor/model/RecordCsv.h"
 #include "monitor/model/Player.h"
 #include "text/LangText.h"
 
@@ -136,13 +136,13 @@ int RunLog(std::span<const std::string> args, const Options&) {
     return kExitDamaged;
   }
   if (csv) {
-    const std::string_view h = LiveCsvHeader();
+    const std::string_view h = RecordCsvHeader();
     std::printf("%.*s\n", static_cast<int>(h.size()), h.data());
     char row[256];
     for (int i = 0; i < f.Count(); ++i) {
       const LogRecord rec = f.Record(i);
       if (rec.type != RecLive) continue;
-      const int n = FormatLiveCsv(row, sizeof row, rec.payload.data(), rec.timeMs / 1000.0);
+      const int n = FormatRecordCsv(row, sizeof row, rec.payload.data(), rec.timeMs / 1000.0);
       std::printf("%.*s\n", n, row);
     }
     return 0;

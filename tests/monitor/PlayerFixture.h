@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/model/LiveCsv.h"
+#include "monitor/model/RecordCsv.h"
 #include "monitor/model/Player.h"
 #include "text/LangText.h"
 
@@ -24,7 +24,7 @@ class HandClock final : public PlayerClock {
 // One row of decoded values per applied live block (the CSV row without its time).
 inline std::string Decoded(const uint8_t* live151) {
   char row[256];
-  const int n = FormatLiveCsv(row, sizeof row, live151, 0.0);
+  const int n = FormatRecordCsv(row, sizeof row, live151, 0.0);
   const std::string s(row, static_cast<size_t>(n));
   return s.substr(s.find(','));
 }

@@ -17,15 +17,11 @@
 #include <QToolButton>
 
 #include "monitor/widget/LogViewer.h"
-#include "monitor/widget/PlotColours.h"
+#include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
 
 namespace ravset::monitor {
 namespace {
-
-QString Tr(const char* langText) {
-  return QString::fromUtf8(text::ResolveLangText(langText));
-}
 
 // "Short|Long" hint: the tool tip shows the short part, the status bar the long one.
 void SetHint(QToolButton* b, const char* langHint) {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "monitor/widget/PlotColours.h"
+#include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
 
 namespace ravset::monitor {

@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "monitor/widget/PlotColours.h"
+#include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
 
 namespace ravset::monitor {

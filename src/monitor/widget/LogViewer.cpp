@@ -14,17 +14,14 @@
 #include <cmath>
 
 #include "files/SafeFile.h"
-#include "monitor/model/LiveCsv.h"
+#include "monitor/model/RecordCsv.h"
 #include "monitor/widget/HitMapWidget.h"
 #include "monitor/widget/LogPlotWidget.h"
+#include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
 
 namespace ravset::monitor {
 namespace {
-
-QString Tr(const char* langText) {
-  return QString::fromUtf8(text::ResolveLangText(langText));
-}
 
 QToolButton* PictureButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
   auto* b = new QToolButton(parent);
@@ -223,14 +220,14 @@ void LogViewer::ShowCursor(int sample) {
 }
 
 bool LogViewer::ExportCsv(const QString& path) {
-  std::string out(LiveCsvHeader());
+  std::string out(RecordCsvHeader());
   out += '\n';
   char row[256];
   for (int i = 0; i < file_.Count(); ++i) {
     const LogRecord r = file_.Record(i);
     if (r.type != RecLive) continue;
     out.append(row, static_cast<size_t>(
-                        FormatLiveCsv(row, sizeof row, r.payload.data(), r.timeMs / 1000.0)));
+                        FormatRecordCsv(row, sizeof row, r.payload.data(), r.timeMs / 1000.0)));
     out += '\n';
   }
   if (files::WriteFileSafely(path.toStdString(), out)) return true;

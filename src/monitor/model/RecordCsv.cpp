@@ -1,4 +1,4 @@
-#include "monitor/model/LiveCsv.h"
+#include "monitor/model/RecordCsv.h"
 
 #include <cstdio>
 
@@ -8,13 +8,13 @@ namespace ravset::monitor {
 
 using namespace settings;
 
-std::string_view LiveCsvHeader() {
+std::string_view RecordCsvHeader() {
   return "time_s,rpm,advance1_deg,advance2_deg,max_advance1_deg,max_advance2_deg,sensor,load,"
          "sensor_mv,supply_mv,out1,out2,out3,out4,servo_actual_mv,servo_desired_mv,"
          "save_countdown_ms";
 }
 
-int FormatLiveCsv(char* out, size_t size, const uint8_t* b, double seconds) {
+int FormatRecordCsv(char* out, size_t size, const uint8_t* b, double seconds) {
   auto w = [&](int k) { return static_cast<unsigned>(b[2 * k] | b[2 * k + 1] << 8); };
   char adv[2][8] = {};
   for (int c = 0; c < 2; ++c) {

@@ -1,7 +1,19 @@
-// Colours of the log viewer and the player box, in one place.
+// Colours and texts of the log viewer and the player box, in one place.
 #pragma once
 
 #include <QColor>
+#include <QString>
+
+#include "text/LangText.h"
+
+namespace ravset::monitor {
+
+// A three-language text in the current language.
+inline QString Tr(const char* langText) {
+  return QString::fromUtf8(text::ResolveLangText(langText));
+}
+
+}  // namespace ravset::monitor
 
 namespace ravset::monitor::colours {
 
