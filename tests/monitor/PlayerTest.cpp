@@ -308,6 +308,12 @@ TEST(IgnLog, DamagedFilesAreRefused) {
        LoadStatus::BadRecord, "record 4 lies outside"},
       {"other key", [](std::string& f, auto& p) { p(f, 60, 104); }, LoadStatus::KeyMismatch,
        "RS keys are not equal (104!=105)"},
+      {"other key and layout",
+       [](std::string& f, auto& p) {
+         p(f, 60, 107);
+         p(f, 0, 3);
+       },
+       LoadStatus::KeyMismatch, "RS keys are not equal (107!=105)"},
   };
   (void)data;
   for (const auto& c : cases) {

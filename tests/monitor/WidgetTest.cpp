@@ -201,6 +201,16 @@ TEST(LogViewer, PlotsAFullRecordingExportsItAndFollowsPlayback) {
   b.box.player().SetPosition(2300);
   v->Plot()->ZoomBy(0.05);
   EXPECT_TRUE(v->grab().save(kPictures + "/monitor-log-viewer-zoomed.png"));
+  // Czech captions at the smallest window size the program promises.
+  text::SetCurrentLanguage(2);
+  b.box.Retranslate();
+  EXPECT_EQ(v->findChild<QComboBox*>("ComboBoxHitMap")->currentText(), "Mapa předstihu 1");
+  v->resize(1280, 800);
+  v->ChooseMap(1);
+  EXPECT_TRUE(v->grab().save(kPictures + "/monitor-log-viewer-cs.png"));
+  b.box.resize(b.box.sizeHint());
+  EXPECT_TRUE(b.box.grab().save(kPictures + "/monitor-player-box-cs.png"));
+  text::SetCurrentLanguage(0);
   v->close();
 }
 

@@ -122,6 +122,9 @@ void LogWriter::Free() {
 LoadResult LogFile::Load(std::span<const uint8_t> file) {
   *this = LogFile();
   if (file.size() > kLogMaxFile) return {LoadStatus::TooLarge, 0};
+  // The key first: a file of another program version may lay out everything after it otherwise.
+  if (file.size() >= kHdrKey + 2u && Get16(file.data() + kHdrKey) != kLogKey)
+    return {LoadStatus::KeyMismatch, Get16(file.data() + kHdrKey)};
   if (file.size() < static_cast<size_t>(kHdrFixed)) return {LoadStatus::TooShort, 0};
   const uint8_t* h = file.data();
   const int headerLength = Get16(h + kHdrLength);
@@ -132,7 +135,6 @@ LoadResult LogFile::Load(std::span<const uint8_t> file) {
       count < 1 || count > kLogMaxRecords || snapshot > count)
     return {LoadStatus::BadHeader, 0};
   if (file.size() < static_cast<size_t>(headerLength)) return {LoadStatus::TooShort, 0};
-  if (Get16(h + kHdrKey) != kLogKey) return {LoadStatus::KeyMismatch, Get16(h + kHdrKey)};
   const uint32_t dataLength = Get32(h + kHdrDataLength);
   if (dataLength > kLogMaxData || file.size() - static_cast<size_t>(headerLength) < dataLength)
     return {LoadStatus::BadDataArea, 0};

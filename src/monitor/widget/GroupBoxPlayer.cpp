@@ -119,6 +119,7 @@ GroupBoxPlayer::GroupBoxPlayer(PlayerHost& window, std::string ident, PlayerCloc
   stop_ = make("SpeedButtonPlay4", Glyph::Stop);
   bar_ = new QScrollBar(Qt::Horizontal, this);
   bar_->setObjectName("ScrollBarPlay");
+  bar_->setMinimumWidth(fontMetrics().averageCharWidth() * 20);
   position_ = new QLabel(this);
   position_->setObjectName("LabelPlayPos");
   file_ = new QLabel(this);

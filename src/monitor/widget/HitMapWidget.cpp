@@ -1,6 +1,8 @@
 #include "monitor/widget/HitMapWidget.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cmath>
 
 #include "monitor/widget/ViewerStyle.h"
@@ -38,13 +40,51 @@ void HitMapWidget::SetCursorCell(int row, int col) {
   update();
 }
 
+QRectF HitMapWidget::Area() const {
+  const QFontMetricsF fm(font());
+  const double left = fm.horizontalAdvance(QStringLiteral("0000")) + 12;
+  const double top = fm.height() * 2.4;
+  return QRectF(left, top, width() - left - 6, height() - top - 6);
+}
+
+QRectF HitMapWidget::Cell(const QRectF& area, int row, int col) const {
+  const Band rb = StripBand(row, grid_.rows, area.top(), area.height(), 0);
+  const Band cb = StripBand(col, grid_.cols, area.left(), area.width(), 0);
+  return QRectF(cb.top, rb.top, cb.bottom - cb.top, rb.bottom - rb.top);
+}
+
+// The count of the cell under the mouse, with its RPM and load point.
+bool HitMapWidget::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  const auto* help = static_cast<QHelpEvent*>(e);
+  const QRectF area = Area();
+  for (int r = 0; r < grid_.rows; ++r) {
+    for (int c = 0; c < grid_.cols; ++c) {
+      if (!Cell(area, r, c).contains(help->pos())) continue;
+      QString where = QString::number(grid_.rpm[static_cast<size_t>(c)]) + QStringLiteral(" rpm");
+      if (grid_.rows > 1)
+        where += QStringLiteral(", ") + Tr("###load##Last##zatížení") + u' ' +
+                 QString::number(grid_.load[static_cast<size_t>(r)]);
+      QToolTip::showText(help->globalPos(),
+                         Tr("###%1: %2 live records##%1: %2 Live-Datensätze##%1: %2 živých "
+                            "záznamů")
+                             .arg(where)
+                             .arg(grid_.At(r, c)),
+                         this);
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  e->ignore();
+  return true;
+}
+
 void HitMapWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().window());
   const QFontMetricsF fm(font());
-  const double left = fm.horizontalAdvance(QStringLiteral("0000")) + 12;
-  const double top = fm.height() * 2.4;
-  const QRectF area(left, top, width() - left - 6, height() - top - 6);
+  const QRectF area = Area();
+  const double left = area.left();
   if (area.width() < 20 || area.height() < 20) return;
   p.setPen(palette().color(QPalette::WindowText));
   p.drawText(QRectF(0, 0, width(), fm.height() * 1.2), Qt::AlignHCenter | Qt::AlignTop,
@@ -69,10 +109,8 @@ void HitMapWidget::paintEvent(QPaintEvent*) {
                label);
   }
   for (int r = 0; r < grid_.rows; ++r) {
-    const Band rb = StripBand(r, grid_.rows, area.top(), area.height(), 0);
     for (int c = 0; c < grid_.cols; ++c) {
-      const Band cb = StripBand(c, grid_.cols, area.left(), area.width(), 0);
-      const QRectF cell(cb.top, rb.top, cb.bottom - cb.top, rb.bottom - rb.top);
+      const QRectF cell = Cell(area, r, c);
       const int n = grid_.At(r, c);
       const QColor back = Heat(n, grid_.max);
       p.fillRect(cell, back);

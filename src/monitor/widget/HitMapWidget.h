@@ -22,8 +22,12 @@ class HitMapWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool event(QEvent* e) override;
 
  private:
+  QRectF Area() const;
+  QRectF Cell(const QRectF& area, int row, int col) const;
+
   HitGrid grid_;
   int cursorRow_ = -1, cursorCol_ = -1;
 };

@@ -54,6 +54,7 @@ LogViewer::LogViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   map_ = new QComboBox(this);
   map_->setObjectName("ComboBoxHitMap");
   map_->addItems({QString(), QString()});
+  map_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   mapLabel_->setBuddy(map_);
   hitTitle_ = new QLabel(this);
   hitTitle_->setObjectName("LabelHitTitle");
@@ -116,6 +117,7 @@ void LogViewer::Retranslate() {
   map_->setItemText(0, Tr("###Advance map 1##Zündkennfeld 1##Mapa předstihu 1"));
   map_->setItemText(1, Tr("###Advance map 2##Zündkennfeld 2##Mapa předstihu 2"));
   map_->setAccessibleName(mapLabel_->text().remove(u'&'));
+  hitMap_->setAccessibleName(map_->currentText());
   plot_->setAccessibleName(
       Tr("###Recorded values over time##Aufgezeichnete Werte über der "
          "Zeit##Zaznamenané hodnoty v čase"));
@@ -163,6 +165,7 @@ void LogViewer::UpdateHits() {
       map_->currentIndex() == 1 ? settings::MapId::Advance2 : settings::MapId::Advance1;
   const HitGrid g = CountHits(settings_, map, series_);
   hitMap_->SetGrid(g);
+  hitMap_->setAccessibleName(map_->currentText());
   hitTitle_->setText(
       Tr("###Live records per cell (nearest RPM and load point): %1 of %2 with the engine "
          "running##Live-Datensätze je Zelle (nächster Drehzahl- und Lastpunkt): %1 von %2 mit "
@@ -204,16 +207,19 @@ void LogViewer::ShowCursor(int sample) {
   };
   QString outs;
   for (int o = 0; o < 4; ++o) outs += v(SerOut1 + o) > 0.5f ? u'1' : u'0';
-  readout_->setText(QStringLiteral("%1 s   rpm %2   adv %3 / %4   load %5   U %6 V   out %7   "
-                                   "servo %8 / %9 mV")
-                        .arg(series_.timeMs[i] / 1000.0, 0, 'f', 3)
-                        .arg(v(SerRpm), 0, 'f', 0)
-                        .arg(adv(SerAdvance1), adv(SerAdvance2))
-                        .arg(v(SerLoad), 0, 'f', 0)
-                        .arg(v(SerSupply), 0, 'f', 2)
-                        .arg(outs)
-                        .arg(v(SerServoActual), 0, 'f', 0)
-                        .arg(v(SerServoDesired), 0, 'f', 0));
+  readout_->setText(
+      Tr("###%1 s   rpm %2   advance %3 / %4   load %5   U %6 V   outputs %7   "
+         "servo %8 / %9 mV##%1 s   U/min %2   Vorzündung %3 / %4   Last %5   U %6 V   "
+         "Ausgänge %7   Servo %8 / %9 mV##%1 s   ot/min %2   předstih %3 / %4   "
+         "zatížení %5   U %6 V   výstupy %7   servo %8 / %9 mV")
+          .arg(series_.timeMs[i] / 1000.0, 0, 'f', 3)
+          .arg(v(SerRpm), 0, 'f', 0)
+          .arg(adv(SerAdvance1), adv(SerAdvance2))
+          .arg(v(SerLoad), 0, 'f', 0)
+          .arg(v(SerSupply), 0, 'f', 2)
+          .arg(outs)
+          .arg(v(SerServoActual), 0, 'f', 0)
+          .arg(v(SerServoDesired), 0, 'f', 0));
   int row = -1, col = -1;
   if (v(SerRpm) > 0) CellOf(hitMap_->Grid(), v(SerRpm), v(SerLoad), row, col);
   hitMap_->SetCursorCell(row, col);
