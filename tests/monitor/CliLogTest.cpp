@@ -56,4 +56,18 @@ TEST(CliLog, RecordsLiveDataAndPrintsItBack) {
   std::filesystem::remove(file);
 }
 
+TEST(CliLog, CtrlCSavesTheRecording) {
+  ravset::testing::SimProcess sim({});
+  ASSERT_FALSE(sim.Path().empty());
+  const std::string file = ::testing::TempDir() + "cli-log-interrupted.ignlog";
+  std::filesystem::remove(file);
+  const auto run = Shell("timeout --preserve-status -s INT 6 " + kBin + "/ravset2-cli --port " +
+                         sim.Path() + " live --record " + file);
+  EXPECT_EQ(run.status, 0) << run.out;
+  const auto summary = Shell(kBin + "/ravset2-cli log " + file);
+  ASSERT_EQ(summary.status, 0) << run.out << summary.out;
+  EXPECT_EQ(summary.out.find("  live: 0"), std::string::npos) << summary.out;
+  std::filesystem::remove(file);
+}
+
 }  // namespace
