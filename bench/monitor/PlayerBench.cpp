@@ -13,6 +13,7 @@
 #include "files/SafeFile.h"
 #include "monitor/model/LogPlot.h"
 #include "monitor/model/Player.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "monitor/widget/LogPlotWidget.h"
 
 namespace {
@@ -101,20 +102,28 @@ void BM_LoadRecording6000ForViewer(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRecording6000ForViewer)->Unit(benchmark::kMillisecond);
 
-// One tick of 55 ms: about every seventh applies a live block, as in real time.
+// One tick: arg 55 ms as in real time (about every seventh applies a live block), arg 385 ms
+// applies one on every tick. Arg 1 of the second pair: the player box refreshes its buttons,
+// bar and labels as in the window.
 void BM_PlaybackStep(benchmark::State& state) {
   const LogFile f = LoadFull();
   Host host;
   Clock clock;
-  Player player(host, clock, "");
+  GroupBoxPlayer box(host, "", &clock);
+  Player own(host, clock, "");
+  Player& player = state.range(1) ? box.player() : own;
   player.StartPlayback(f, "full");
   for (auto _ : state) {
-    clock.now += 55;
+    clock.now += state.range(0);
     player.Tick();
     if (player.State() != PLAYER_PLAYING) player.Resume();  // from the end: again from the start
   }
 }
-BENCHMARK(BM_PlaybackStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaybackStep)
+    ->Args({55, 0})
+    ->Args({385, 0})
+    ->Args({385, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // One frame of all plot strips over the whole recording, and zoomed to a tenth.
 void BM_DrawPlots6000(benchmark::State& state) {

@@ -152,6 +152,10 @@ GroupBoxPlayer::~GroupBoxPlayer() {
   if (viewer_) delete viewer_.data();
 }
 
+LogViewer* GroupBoxPlayer::Viewer() const {
+  return viewer_;
+}
+
 void GroupBoxPlayer::Retranslate() {
   setTitle(Tr("###Monitor Player##Monitor-Player##Přehrávač monitoru"));
   SetHint(record_, kRecordHint);

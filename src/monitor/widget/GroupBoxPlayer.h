@@ -39,7 +39,7 @@ class GroupBoxPlayer : public QGroupBox, private PlayerHost {
   bool PlayFrom(const QString& path);
   // Texts of the current language.
   void Retranslate();
-  LogViewer* Viewer() const { return viewer_; }
+  LogViewer* Viewer() const;
   // Opens the log viewer on the recording being played, or on `path`.
   LogViewer* OpenViewer(const QString& path = {});
 
