@@ -220,6 +220,24 @@ TEST(IgnLog, ViewRecordsOnlyOnChange) {
   EXPECT_EQ(rig.host.views.back(), rig.host.view);
 }
 
+TEST(IgnLog, EditsRecordedMidwayReplaceTheImageOnPlayback) {
+  Rig rig;
+  const settings::SettingsImage before = rig.host.image;
+  ASSERT_TRUE(rig.player.StartRecording(rig.path));
+  rig.clock.now += 500;
+  rig.host.image.setB(settings::AdrbBaseAdvance, 17);
+  rig.player.RecordSettings();
+  ASSERT_TRUE(rig.player.Stop());
+  ASSERT_TRUE(rig.player.StartPlayback(rig.path));
+  EXPECT_EQ(rig.host.playedImage, before);
+  rig.clock.now += 499;
+  rig.player.Tick();
+  EXPECT_EQ(rig.host.playedImage, before) << "not due yet";
+  rig.clock.now += 1;
+  rig.player.Tick();
+  EXPECT_EQ(rig.host.playedImage, rig.host.image);
+}
+
 // Both limits end the recording with the message and leave a file that plays.
 TEST(IgnLog, LimitsStopTheRecordingAndKeepIt) {
   for (const bool settingsRecords : {false, true}) {
