@@ -21,12 +21,14 @@
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
 #include "shell/AboutBox.h"
 #include "shell/HandOverServer.h"
 #include "shell/MainHistoryHost.h"
 #include "shell/MainMenus.h"
+#include "shell/MainPlayerHost.h"
 #include "shell/MainSequencerView.h"
 #include "shell/MessageArea.h"
 #include "shell/StatusPanels.h"
@@ -81,6 +83,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   timer_.stop();
+  fanOut_.Remove(player_);
   pages_.reset();
   link_->Shutdown();
 }
@@ -96,6 +99,13 @@ void TMainForm::BuildCentre() {
   tabs_->setObjectName(QStringLiteral("PageControl1"));
   pages_ = std::make_unique<PageRegistry>(*tabs_, fanOut_);
   v->addWidget(tabs_, 1);
+  playerHost_ = std::make_unique<MainPlayerHost>(*this);
+  player_ = new monitor::GroupBoxPlayer(*playerHost_, monitor::IdentText(BuildDateText(__DATE__)),
+                                        nullptr, centre);
+  player_->setVisible(false);
+  v->addWidget(player_);
+  fanOut_.Add(player_);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { player_->player().RecordView(); });
   setCentralWidget(centre);
 }
 
@@ -110,6 +120,10 @@ void TMainForm::ConnectCommands() {
   on("MenuZpet", commands::Undo);
   on("MenuZnovu", commands::Redo);
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
+  connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
+    monitorPlayer_ = shown;
+    player_->setVisible(shown);
+  });
   connect(menus_->Action("MenuAbout"), &QAction::triggered, this, [this] {
     std::unique_ptr<QDialog> about(CreateAboutBox(this));
     about->exec();
@@ -284,6 +298,7 @@ void TMainForm::LoadAppSettings() {
   pages_->SetActive(st.pageIndex);
   monitorPlayer_ = st.monitorPlayer != 0;
   menus_->Action("MenuMonitorPlayer")->setChecked(monitorPlayer_);
+  player_->setVisible(monitorPlayer_);
   std::vector<std::string> history;
   for (const auto& h : st.history) history.push_back(files::Utf16ToUtf8(h));
   recent_.Set(std::move(history));
@@ -339,6 +354,7 @@ void TMainForm::RefreshWindowTexts() {
 void TMainForm::SetLanguage(int language) {
   text::SetCurrentLanguage(language);
   RefreshWindowTexts();
+  player_->Retranslate();
   LoadActivePage();
 }
 
@@ -447,6 +463,8 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::closeEvent(QCloseEvent* e) {
   timer_.stop();
+  // A recording under way is written before anything else goes.
+  player_->WindowClosing();
   // Printing and the update check are not in this window yet.
   link_->CloseAll();
   StoreActivePage();

@@ -38,10 +38,15 @@ class TickDriver;
 struct PortMenu;
 }  // namespace ravset::link
 
+namespace ravset::monitor {
+class GroupBoxPlayer;
+}
+
 namespace ravset::shell {
 
 class HandOverServer;
 class MainHistoryHost;
+class MainPlayerHost;
 class MainMenus;
 class MainSequencerView;
 class MessageArea;
@@ -84,6 +89,8 @@ class TMainForm : public QMainWindow {
   link::CCOMCOM& Link() { return *link_; }
   link::Sequencer& Seq() { return *seq_; }
   link::LiveFanOut& FanOut() { return fanOut_; }
+  // The recording player box (GroupBoxPlayer), shown by "Monitor Player".
+  monitor::GroupBoxPlayer& Player() { return *player_; }
   settings::SettingsImage& Image() { return image_; }
   settings::EditHistory& History() { return *history_; }
   PageRegistry& Pages() { return *pages_; }
@@ -189,6 +196,8 @@ class TMainForm : public QMainWindow {
   bool firstStart_ = true;
   bool referenceEqual_ = true;
   bool monitorPlayer_ = false;
+  std::unique_ptr<MainPlayerHost> playerHost_;
+  monitor::GroupBoxPlayer* player_ = nullptr;
   int unitModelCode_ = -1;
   UnitStatus unit_;
   std::string buildDate_;

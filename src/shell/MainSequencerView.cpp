@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
 #include "text/MessageBox.h"
@@ -49,6 +50,10 @@ void MainSequencerView::MessageBox(std::string_view text) {
 
 void MainSequencerView::InfoBlockRead(const uint8_t* info150) {
   w_.InfoBlockRead(info150);
+}
+
+bool MainSequencerView::PlayingBack() const {
+  return w_.Player().PlaybackMode();
 }
 
 void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {

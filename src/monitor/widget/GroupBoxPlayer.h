@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "link/LiveListener.h"
 #include "monitor/model/Player.h"
 
 class QLabel;
@@ -19,7 +20,7 @@ namespace ravset::monitor {
 
 class LogViewer;
 
-class GroupBoxPlayer : public QGroupBox, private PlayerHost {
+class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private PlayerHost {
   Q_OBJECT
 
  public:
@@ -32,6 +33,11 @@ class GroupBoxPlayer : public QGroupBox, private PlayerHost {
   // For the decoder and the sequencer: live blocks of the unit are ignored while this holds.
   bool PlaybackMode() const { return player_.PlaybackMode(); }
   void Tick() { player_.Tick(); }
+  // From the window's fan-out: each live block is recorded, each tick plays what is due.
+  void TakeLive(const uint8_t* live151) override {
+    if (live151) player_.RecordLive(live151);
+  }
+  void Tick(int32_t) override { player_.Tick(); }
   // Recording is written before the window goes; a failed write asks for another file.
   void WindowClosing();
   // The buttons, after their file dialogs.
