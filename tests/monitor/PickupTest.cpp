@@ -104,6 +104,9 @@ TEST(PickupAnalysis, AnOverlongCaptureKeepsRoomForTheMarks) {
   Load(*f.ring, w, 1);
   ASSERT_TRUE(f.mon->Analyse(*f.ring));
   ASSERT_EQ(f.mon->EventCount(), kMaxPickupEvents);
+  // The words left of the shown range went first: the last three steps' starts are kept.
+  EXPECT_NEAR(f.mon->Event(kMaxPickupEvents - 3).angle, 360, 1e-9);
+  EXPECT_NEAR(f.mon->Event(kMaxPickupEvents - 4).angle, 0, 1e-9);
   EXPECT_EQ(f.mon->Event(kMaxPickupEvents - 2).flags, kFlagMarkZero);
   EXPECT_EQ(f.mon->Event(kMaxPickupEvents - 1).flags, kFlagMarkSpan);
 }

@@ -102,7 +102,10 @@ bool CMonPickup::Analyse(PickupRing& ring) {
     if (step < 3 && k == changeAt[step]) ++step;
     const double within =
         static_cast<double>(t - changeTime[step - 1]) / static_cast<double>(duration[step]);
-    events_[eventCount_++] = {within * span_ + (step - 2) * span_, w >> 24};
+    const double angle = within * span_ + (step - 2) * span_;
+    // When the list cannot take every word, the ones left of the shown range go first.
+    if (angle < rangeStart_ && changeAt[3] - k > kMaxPickupEvents - 2 - eventCount_) continue;
+    events_[eventCount_++] = {angle, w >> 24};
   }
   events_[eventCount_++] = {0.0, kFlagMarkZero};
   events_[eventCount_++] = {static_cast<double>(span_), kFlagMarkSpan};

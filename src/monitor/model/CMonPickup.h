@@ -75,7 +75,7 @@ class CMonPickup {
  public:
   // The unprocessed ring words into events. False (and the words stay) with fewer than four
   // counter changes; a capture whose steps take no time is dropped. When one capture holds
-  // more events than fit, the later ones are left out.
+  // more events than fit, those left of the shown range are left out first, then the last.
   bool Analyse(PickupRing& ring);
 
   // The capture's mode: 1 synchronized (angles), 2 not (times).

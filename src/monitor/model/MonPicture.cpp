@@ -68,17 +68,20 @@ void Ignitions(const Frame& f, int capture) {
   }
 }
 
-void Curves(const Frame& f, int capture) {
+// One pick-up's curve; each in its own pass so that the window paints long runs of one pen.
+void Curve(const Frame& f, int capture, uint32_t bit, int high, int low, uint8_t ink) {
   for (int i = 0; i + 1 < capture; ++i) {
     const double a = std::clamp(f.X(f.mon.Event(i).angle), 1.0 * f.left, 1.0 * f.right);
     const double b = std::clamp(f.X(f.mon.Event(i + 1).angle), 1.0 * f.left, 1.0 * f.right);
     if (b <= a) continue;
-    const uint32_t flags = f.mon.Event(i).flags;
-    const int y1 = flags & kFlagPickup1 ? kRowCurve1High : kRowCurve1Low;
-    const int y2 = flags & kFlagPickup2 ? kRowCurve2High : kRowCurve2Low;
-    f.out.Line(Px(a), y1, Px(b), y1, 2, RoleCurve1);
-    f.out.Line(Px(a), y2, Px(b), y2, 2, RoleCurve2);
+    const int y = f.mon.Event(i).flags & bit ? high : low;
+    f.out.Line(Px(a), y, Px(b), y, 2, ink);
   }
+}
+
+void Curves(const Frame& f, int capture) {
+  Curve(f, capture, kFlagPickup1, kRowCurve1High, kRowCurve1Low, RoleCurve1);
+  Curve(f, capture, kFlagPickup2, kRowCurve2High, kRowCurve2Low, RoleCurve2);
 }
 
 void Grid(const Frame& f, int capture) {
@@ -92,19 +95,24 @@ void Grid(const Frame& f, int capture) {
   }
 }
 
-void Edges(const Frame& f, int capture) {
+// The strokes of one kind of edge (one pen), where the pick-up goes `high` or low.
+void EdgeStrokes(const Frame& f, int capture, bool second, bool high, uint8_t ink) {
+  const uint32_t bit = second ? kFlagPickup2 : kFlagPickup1;
+  const int top = second ? kRowCurve2High : kRowCurve1High;
+  const int bottom = second ? kRowCurve2Low : kRowCurve1Low;
   for (int i = 1; i < capture; ++i) {
+    const bool change = second ? f.mon.IsPickup2Change(i) : f.mon.IsPickup1Change(i);
+    if (!change || ((f.mon.Event(i).flags & bit) != 0) != high) continue;
     const double xd = f.X(f.mon.Event(i).angle);
-    if (!f.Inside(xd)) continue;
-    const int x = Px(xd);
-    const uint32_t flags = f.mon.Event(i).flags;
-    if (f.mon.IsPickup1Change(i))
-      f.out.Line(x, kRowCurve1High, x, kRowCurve1Low, 5,
-                 flags & kFlagPickup1 ? RoleRise1 : RoleFall1);
-    if (f.mon.IsPickup2Change(i))
-      f.out.Line(x, kRowCurve2High, x, kRowCurve2Low, 5,
-                 flags & kFlagPickup2 ? RoleRise2 : RoleFall2);
+    if (f.Inside(xd)) f.out.Line(Px(xd), top, Px(xd), bottom, 5, ink);
   }
+}
+
+void Edges(const Frame& f, int capture) {
+  EdgeStrokes(f, capture, false, true, RoleRise1);
+  EdgeStrokes(f, capture, false, false, RoleFall1);
+  EdgeStrokes(f, capture, true, true, RoleRise2);
+  EdgeStrokes(f, capture, true, false, RoleFall2);
 }
 
 // Label text of a dimension (without its degree circle).

@@ -347,18 +347,33 @@ void TFormMon::PaintPicture() {
     p.setPen(ink(r.border));
     p.drawRect(r.x, r.y, r.w - 1, r.h - 1);
   }
+  // Runs of straight lines with one pen go out in one call; slanted ones are smoothed.
   QPen pen;
-  pen.setCapStyle(Qt::FlatCap);
+  int run = 0;
+  auto flush = [&] {
+    if (run > 0) p.drawLines(lineRun_.data(), run);
+    run = 0;
+  };
+  int lastInk = -1, lastWidth = -1;
+  bool lastStraight = true;
   for (int i = 0; i < pic.lineCount; ++i) {
     const PicLine& l = pic.lines[i];
     const bool straight = l.x1 == l.x2 || l.y1 == l.y2;
-    p.setRenderHint(QPainter::Antialiasing, !straight);
-    pen.setColor(ink(l.ink));
-    pen.setWidth(l.width);
-    pen.setCapStyle(straight ? Qt::FlatCap : Qt::RoundCap);
-    p.setPen(pen);
-    p.drawLine(l.x1, l.y1, l.x2, l.y2);
+    if (l.ink != lastInk || l.width != lastWidth || straight != lastStraight ||
+        run == static_cast<int>(lineRun_.size())) {
+      flush();
+      pen.setColor(ink(l.ink));
+      pen.setWidth(l.width);
+      pen.setCapStyle(straight ? Qt::FlatCap : Qt::RoundCap);
+      p.setPen(pen);
+      p.setRenderHint(QPainter::Antialiasing, !straight);
+      lastInk = l.ink;
+      lastWidth = l.width;
+      lastStraight = straight;
+    }
+    lineRun_[static_cast<size_t>(run++)] = QLine(l.x1, l.y1, l.x2, l.y2);
   }
+  flush();
   p.setRenderHint(QPainter::Antialiasing, true);
   for (int i = 0; i < pic.circleCount; ++i) {
     const PicCircle& c = pic.circles[i];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -72,6 +73,7 @@ class TFormMon : public QWidget {
   QAction* close_ = nullptr;
 
   QImage bitmap_;
+  std::array<QLine, 512> lineRun_{};
   std::unique_ptr<Picture> picture_;
   MonView view_;
   MouseState mouse_;
