@@ -308,8 +308,13 @@ void TFormMon::BoxChange() {
 void TFormMon::DrawPicture() {
   const bool resized = ResizeView(view_, scope_->width(), scope_->height());
   PrepareView(view_);
-  if (resized || bitmap_.size() != QSize(view_.width, view_.height))
-    bitmap_ = QImage(view_.width, view_.height, QImage::Format_RGB32);
+  // Device pixels, so that the picture stays sharp on a scaled screen.
+  const qreal dpr = scope_->devicePixelRatioF();
+  const QSize device(qRound(view_.width * dpr), qRound(view_.height * dpr));
+  if (resized || bitmap_.size() != device) {
+    bitmap_ = QImage(device, QImage::Format_RGB32);
+    bitmap_.setDevicePixelRatio(dpr);
+  }
   const FontMeasure measure(scope_->font());
   DeleteUnderMouse(mon_, view_, mouse_, measure);
   BuildPicture(mon_, view_, mouse_, measure, *picture_);
@@ -339,7 +344,7 @@ void TFormMon::PaintPicture() {
   };
   const Picture& pic = *picture_;
   QPainter p(&bitmap_);
-  p.fillRect(bitmap_.rect(), Rgb(kBackgroundRgb));
+  p.fillRect(0, 0, view_.width, view_.height, Rgb(kBackgroundRgb));
   p.setFont(scope_->font());
   for (int i = 0; i < pic.rectCount; ++i) {
     const PicRect& r = pic.rects[i];
