@@ -18,12 +18,6 @@ using namespace ravset::monitor;
 
 namespace {
 
-class FixedFont final : public TextMeasure {
- public:
-  int Width(const char* text) const override { return 7 * static_cast<int>(std::strlen(text)); }
-  int Height() const override { return 14; }
-};
-
 void BM_AnalyseFullCapture(benchmark::State& state) {
   const auto bytes = bench::FullCapture();
   auto ring = std::make_unique<PickupRing>();
@@ -49,7 +43,7 @@ void BM_PictureGeometry(benchmark::State& state) {
   MonView view;
   ResizeView(view, 1600, 900);
   auto pic = std::make_unique<Picture>();
-  const FixedFont font;
+  const FixedWidthText font;
   const MouseState mouse;
   for (auto _ : state) {
     BuildPicture(*mon, view, mouse, font, *pic);

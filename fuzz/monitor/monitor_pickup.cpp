@@ -15,16 +15,6 @@
 
 using namespace ravset::monitor;
 
-namespace {
-
-class FixedFont final : public TextMeasure {
- public:
-  int Width(const char* text) const override { return 7 * static_cast<int>(std::strlen(text)); }
-  int Height() const override { return 14; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   static auto ring = std::make_unique<PickupRing>();
@@ -57,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mouse.pressY = press_y;
   mouse.x = 640 - data[1];
   mouse.y = 300;
-  const FixedFont font;
+  const FixedWidthText font;
   BuildPicture(*mon, view, mouse, font, *pic);
   if (pic->lineCount > Picture::kLines || pic->textCount > Picture::kTexts ||
       pic->circleCount > Picture::kCircles || pic->rectCount > Picture::kRects)

@@ -15,12 +15,6 @@ namespace {
 using testing::EvenSteps;
 using testing::Load;
 
-class FixedFont final : public TextMeasure {
- public:
-  int Width(const char* text) const override { return 7 * static_cast<int>(std::strlen(text)); }
-  int Height() const override { return 14; }
-};
-
 class PictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +40,7 @@ class PictureTest : public ::testing::Test {
   std::unique_ptr<Picture> pic = std::make_unique<Picture>();
   MonView view;
   MouseState mouse;
-  FixedFont font;
+  FixedWidthText font;
 };
 
 TEST_F(PictureTest, AngleAxisAtZoomOne) {

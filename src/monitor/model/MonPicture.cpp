@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "monitor/model/MonColors.h"
@@ -208,6 +209,10 @@ void Speed(const Frame& f) {
 }
 
 }  // namespace
+
+int FixedWidthText::Width(const char* text) const {
+  return w_ * static_cast<int>(std::strlen(text));
+}
 
 // ---- view
 

@@ -63,6 +63,17 @@ class TextMeasure {
   virtual int Height() const = 0;
 };
 
+// Every character equally wide: for pictures built without a window (export, tests).
+class FixedWidthText final : public TextMeasure {
+ public:
+  explicit FixedWidthText(int char_width = 7, int height = 14) : w_(char_width), h_(height) {}
+  int Width(const char* text) const override;
+  int Height() const override { return h_; }
+
+ private:
+  int w_, h_;
+};
+
 // Colours of the picture: the nine roles (MonColors.h) and fixed ones.
 enum Ink : uint8_t {
   InkBandFill = 9,
