@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "monitor/model/CMonPickup.h"
 
 namespace ravset::monitor::bench {
 
@@ -23,6 +26,22 @@ inline std::vector<uint8_t> FullCapture() {
     for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(w >> (8 * b)));
   }
   return out;
+}
+
+// The monitor after analysing it, with ten dimensions drawn: the fullest picture.
+inline std::unique_ptr<CMonPickup> AnalysedFullCapture() {
+  const auto bytes = FullCapture();
+  auto ring = std::make_unique<PickupRing>();
+  auto mon = std::make_unique<CMonPickup>();
+  ring->Append(bytes.data(), static_cast<int>(bytes.size()), 0);
+  mon->Analyse(*ring);
+  for (int i = 0; i < kMaxDimensions; ++i) {
+    const PickupEvent& a = mon->Event(10 * i);
+    const PickupEvent& b = mon->Event(10 * i + 55);
+    mon->AddDimension({a.angle, b.angle, 150 + 20 * i, a.flags & kDimensionTypeMask,
+                       b.flags & kDimensionTypeMask});
+  }
+  return mon;
 }
 
 }  // namespace ravset::monitor::bench

@@ -31,15 +31,7 @@ void BM_AnalyseFullCapture(benchmark::State& state) {
 BENCHMARK(BM_AnalyseFullCapture)->Unit(benchmark::kMillisecond);
 
 void BM_PictureGeometry(benchmark::State& state) {
-  const auto bytes = bench::FullCapture();
-  auto ring = std::make_unique<PickupRing>();
-  auto mon = std::make_unique<CMonPickup>();
-  ring->Append(bytes.data(), static_cast<int>(bytes.size()), 0);
-  mon->Analyse(*ring);
-  for (int i = 0; i < kMaxDimensions; ++i)
-    mon->AddDimension({mon->Event(10 * i).angle, mon->Event(10 * i + 55).angle, 150 + 20 * i,
-                       mon->Event(10 * i).flags & kDimensionTypeMask,
-                       mon->Event(10 * i + 55).flags & kDimensionTypeMask});
+  const auto mon = bench::AnalysedFullCapture();
   MonView view;
   ResizeView(view, 1600, 900);
   auto pic = std::make_unique<Picture>();

@@ -11,11 +11,7 @@ using namespace ravset::monitor;
 namespace {
 
 void BM_RedrawWindow(benchmark::State& state) {
-  const auto bytes = bench::FullCapture();
-  auto ring = std::make_unique<PickupRing>();
-  auto mon = std::make_unique<CMonPickup>();
-  ring->Append(bytes.data(), static_cast<int>(bytes.size()), 0);
-  mon->Analyse(*ring);
+  const auto mon = bench::AnalysedFullCapture();
   TFormMon form(*mon);
   form.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   form.show();
