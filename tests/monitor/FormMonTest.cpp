@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "sim/LiveModel.h"
+#include "text/LangText.h"
 
 namespace ravset::monitor {
 namespace {
@@ -174,9 +176,30 @@ TEST(FormMonTest, PauseStopsTheStreamAndResetsTheDivider) {
   EXPECT_GT(rig.Mon().EventCount(), 0);
 }
 
+TEST(FormMonTest, JustAfterTheStartTimesInsteadOfAngles) {
+  Rig rig;
+  rig.Stream(0.5);  // the unit has not found its reference yet
+  rig.Tick();
+  ASSERT_FALSE(rig.Mon().Synchronized());
+  ASSERT_GT(rig.Mon().EventCount(), 10);
+  EXPECT_EQ(rig.Form().Bitmap().pixel(0, 5) & 0xFFFFFF, 0xFF0000u);  // speed on red
+  EXPECT_TRUE(rig.Form().ExportPng(PictureDir() + "/pickup-monitor-nosynchro.png"));
+  rig.Stream(10.0);
+  rig.Tick();  // synchronized again: the old events went at the switch, new ones came
+  EXPECT_TRUE(rig.Mon().Synchronized());
+  EXPECT_GT(rig.Mon().EventCount(), 10);
+}
+
 TEST(FormMonTest, ControlsHaveNamesAndLegends) {
   Rig rig;
   TFormMon& form = rig.Form();
+  form.DrawPicture();
+  EXPECT_TRUE(form.ExportPng(PictureDir() + "/pickup-monitor-empty.png"));
+  text::SetCurrentLanguage(text::kCzech);
+  form.Retranslate();
+  EXPECT_TRUE(form.findChild<QAction*>("MenuExportCsv")->text().startsWith("Exportovat"));
+  text::SetCurrentLanguage(text::kEnglish);
+  form.Retranslate();
   EXPECT_EQ(form.windowTitle(), "PickUp monitor");
   for (const ColourList& l : kColourLists) {
     auto* box = form.findChild<QComboBox*>(l.objectName);

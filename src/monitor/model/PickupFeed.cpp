@@ -2,7 +2,7 @@
 
 namespace ravset::monitor {
 
-void PickupFeed::Tick(int32_t tick, CMonPickup* mon, bool paused) {
+void PickupFeed::Tick(int32_t tick, CMonPickup* mon, bool paused, bool window_asks_redraw) {
   if (box_.Take(record_)) {
     ring_.Append(record_.Data, record_.Count, record_.SpanCode);
     if (record_.Mode == 1) synchronized_ = true;
@@ -10,6 +10,9 @@ void PickupFeed::Tick(int32_t tick, CMonPickup* mon, bool paused) {
   }
   if (!mon) return;
   mon->SetSynchronized(synchronized_);
+  // The monitor tick before the analysis: a mode switch clears the old mode's events, not the
+  // new capture's.
+  mon->MonitorTick(window_asks_redraw);
   if (tick % kAnalyseEveryTicks != 0) return;
   if (paused)
     box_.Divider.store(1);

@@ -16,8 +16,10 @@ class PickupFeed {
  public:
   explicit PickupFeed(link::CaptureBox& box) : box_(box) {}
 
-  // One tick. `mon` is null until the monitor is first opened; captures are collected anyway.
-  void Tick(int32_t tick, CMonPickup* mon, bool paused);
+  // One tick: a completed capture into the ring, the monitor tick, and every 16th tick the
+  // analysis (or, paused, the divider back to 1). `mon` is null until the monitor is first
+  // opened; captures are collected anyway.
+  void Tick(int32_t tick, CMonPickup* mon, bool paused, bool window_asks_redraw = false);
   // The sequencer runs on ticks whose count ANDed with this mask is 0: 1, or 3 and then 7
   // after damaged captures.
   uint32_t DividerMask() const { return static_cast<uint32_t>(box_.Divider.load()); }

@@ -467,10 +467,8 @@ bool PickupMonitor::IsShown() const {
 }
 
 void PickupMonitor::Tick(int32_t tick) {
-  feed_.Tick(tick, mon_.get(), form_ && form_->Paused());
-  if (!mon_) return;
-  mon_->MonitorTick(form_->TakeRedrawRequest());
-  if (mon_->redraw) form_->DrawPicture();
+  feed_.Tick(tick, mon_.get(), form_ && form_->Paused(), form_ && form_->TakeRedrawRequest());
+  if (mon_ && mon_->redraw) form_->DrawPicture();
 }
 
 }  // namespace ravset::monitor
