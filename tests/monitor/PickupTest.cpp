@@ -264,6 +264,32 @@ TEST(PickupFeedTest, DamagedCapturesWidenTheDividerAndPauseResetsIt) {
   EXPECT_EQ(feed->DividerMask(), 1u);
 }
 
+TEST(PickupFeedTest, ALiveBlockAnnouncingAStreamArmsTheCapture) {
+  auto box = std::make_unique<link::CaptureBox>();
+  PickupFeed feed(*box);
+  uint8_t live[151] = {};
+  EXPECT_FALSE(feed.TakeLive(live));  // mode 0: no stream
+  EXPECT_FALSE(feed.TakeLive(nullptr));
+  live[128] = 2;
+  live[98] = 0x98;  // word 49: 15000 bytes, more than a capture holds
+  live[99] = 0x3A;
+  EXPECT_FALSE(feed.TakeLive(live));
+  live[98] = 8;
+  live[99] = 0;
+  live[129] = 1 ^ 2 ^ 3 ^ 4 ^ 5 ^ 6 ^ 7 ^ 8;
+  live[130] = 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8;
+  live[131] = 3;
+  ASSERT_TRUE(feed.TakeLive(live));
+  EXPECT_TRUE(box->Armed());
+  EXPECT_FALSE(feed.TakeLive(live));  // one at a time
+  for (uint8_t b = 1; b <= 8; ++b) box->Feed(b);
+  auto record = std::make_unique<link::PickupRecord>();
+  ASSERT_TRUE(box->Take(*record));
+  EXPECT_EQ(record->Mode, 2);
+  EXPECT_EQ(record->Count, 8);
+  EXPECT_EQ(record->SpanCode, 3);
+}
+
 TEST(PickupFeedTest, CapturesReachTheRingAndSetTheMode) {
   auto box = std::make_unique<link::CaptureBox>();
   auto feed = std::make_unique<PickupFeed>(*box);

@@ -16,6 +16,10 @@ class PickupFeed {
  public:
   explicit PickupFeed(link::CaptureBox& box) : box_(box) {}
 
+  // A new live block (151 bytes, byte 0 unused): when it announces a pick-up stream (mode not
+  // 0), the capture is armed for its bytes and checks. False when nothing was armed.
+  bool TakeLive(const uint8_t* live151);
+
   // One tick: a completed capture into the ring, the monitor tick, and every 16th tick the
   // analysis (or, paused, the divider back to 1). `mon` is null until the monitor is first
   // opened; captures are collected anyway.

@@ -98,6 +98,8 @@ class PickupMonitor {
   bool IsShown() const;
   // The live request asks the unit for the stream only while this holds.
   bool WantsStream() const { return IsShown() && !form_->Paused(); }
+  // A new live block: arms the capture for the stream it announces.
+  void TakeLive(const uint8_t* live151) { feed_.TakeLive(live151); }
   // The tick's pick-up share: captures, analysis, the monitor tick and the picture.
   void Tick(int32_t tick);
   uint32_t DividerMask() const { return feed_.DividerMask(); }
