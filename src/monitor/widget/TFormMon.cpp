@@ -469,6 +469,11 @@ bool PickupMonitor::IsShown() const {
 void PickupMonitor::Tick(int32_t tick) {
   feed_.Tick(tick, mon_.get(), form_ && form_->Paused(), form_ && form_->TakeRedrawRequest());
   if (mon_ && mon_->redraw) form_->DrawPicture();
+  if (dividerMask_) *dividerMask_ = feed_.DividerMask();
+}
+
+void PickupMonitor::Retranslate() {
+  if (form_) form_->Retranslate();
 }
 
 }  // namespace ravset::monitor

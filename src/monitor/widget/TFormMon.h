@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "link/LiveListener.h"
 #include "monitor/model/CMonPickup.h"
 #include "monitor/model/MonColors.h"
 #include "monitor/model/MonPicture.h"
@@ -88,10 +89,12 @@ class TFormMon : public QWidget {
 
 // What the main window holds: the capture feed from start-up, the monitor and its window from
 // the first click of the monitor button on.
-class PickupMonitor {
+class PickupMonitor : public link::LiveListener {
  public:
-  explicit PickupMonitor(link::CaptureBox& box) : feed_(box) {}
-  ~PickupMonitor();
+  // `divider_mask`: the tick's sequencer divider, set from the capture's every tick.
+  explicit PickupMonitor(link::CaptureBox& box, uint32_t* divider_mask = nullptr)
+      : feed_(box), dividerMask_(divider_mask) {}
+  ~PickupMonitor() override;
 
   // First click opens the window; later clicks hide it or show it again un-paused.
   void ButtonMonPuClick(QWidget* parent = nullptr);
@@ -99,15 +102,17 @@ class PickupMonitor {
   // The live request asks the unit for the stream only while this holds.
   bool WantsStream() const { return IsShown() && !form_->Paused(); }
   // A new live block: arms the capture for the stream it announces.
-  void TakeLive(const uint8_t* live151) { feed_.TakeLive(live151); }
-  // The tick's pick-up share: captures, analysis, the monitor tick and the picture.
-  void Tick(int32_t tick);
+  void TakeLive(const uint8_t* live151) override { feed_.TakeLive(live151); }
+  // The tick's pick-up share: captures, analysis, the monitor tick, the picture, the divider.
+  void Tick(int32_t tick) override;
+  void Retranslate();
   uint32_t DividerMask() const { return feed_.DividerMask(); }
   TFormMon* Window() const { return form_.get(); }
   CMonPickup* Monitor() const { return mon_.get(); }
 
  private:
   PickupFeed feed_;
+  uint32_t* dividerMask_;
   std::unique_ptr<CMonPickup> mon_;
   std::unique_ptr<TFormMon> form_;
 };
