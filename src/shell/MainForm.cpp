@@ -22,6 +22,7 @@
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
 #include "monitor/widget/GroupBoxPlayer.h"
+#include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
 #include "shell/AboutBox.h"
@@ -67,6 +68,8 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   seq_ = std::make_unique<link::Sequencer>(*link_, *seqView_, image_, history_.get());
   seq_->UnitRequest = 0;
   ticks_ = std::make_unique<link::TickDriver>(*link_, *seq_);
+  // The pick-up captures are collected from start-up; the monitor window opens on demand.
+  pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
@@ -74,6 +77,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   menus_ = std::make_unique<MainMenus>(*this);
   BuildCentre();
   status_ = std::make_unique<StatusPanels>(*statusBar());
+  fanOut_.Add(pickup_.get());
   ConnectCommands();
   menus_->DisableUnbuiltCommands();
 
@@ -84,6 +88,8 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 TMainForm::~TMainForm() {
   timer_.stop();
   fanOut_.Remove(player_);
+  fanOut_.Remove(pickup_.get());
+  pickup_.reset();
   pages_.reset();
   link_->Shutdown();
 }
@@ -119,6 +125,8 @@ void TMainForm::ConnectCommands() {
   on("MenuReset", commands::Reset);
   on("MenuZpet", commands::Undo);
   on("MenuZnovu", commands::Redo);
+  connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
+          [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
     monitorPlayer_ = shown;
@@ -355,6 +363,7 @@ void TMainForm::SetLanguage(int language) {
   text::SetCurrentLanguage(language);
   RefreshWindowTexts();
   player_->Retranslate();
+  pickup_->Retranslate();
   LoadActivePage();
 }
 

@@ -40,7 +40,8 @@ struct PortMenu;
 
 namespace ravset::monitor {
 class GroupBoxPlayer;
-}
+class PickupMonitor;
+}  // namespace ravset::monitor
 
 namespace ravset::shell {
 
@@ -91,6 +92,7 @@ class TMainForm : public QMainWindow {
   link::LiveFanOut& FanOut() { return fanOut_; }
   // The recording player box (GroupBoxPlayer), shown by "Monitor Player".
   monitor::GroupBoxPlayer& Player() { return *player_; }
+  monitor::PickupMonitor& Pickup() { return *pickup_; }
   settings::SettingsImage& Image() { return image_; }
   settings::EditHistory& History() { return *history_; }
   PageRegistry& Pages() { return *pages_; }
@@ -172,6 +174,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<link::PortMenu> portMenu_;
   std::unique_ptr<archive::CViziz> archive_;
   link::LiveFanOut fanOut_;
+  std::unique_ptr<monitor::PickupMonitor> pickup_;
   settings::SettingsImage image_;
   settings::DefaultsContext defaults_;
   std::unique_ptr<settings::EditHistory> history_;

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "monitor/widget/GroupBoxPlayer.h"
+#include "monitor/widget/TFormMon.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
 #include "text/MessageBox.h"
@@ -58,6 +59,12 @@ bool MainSequencerView::PlayingBack() const {
 
 void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {
   w_.FanOut().Live(live151);
+}
+
+void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
+  link::SequencerView::BuildLiveRequest(request150);
+  // Byte 23 asks the unit for the pick-up stream.
+  request150[23] = w_.Pickup().WantsStream() ? 1 : 0;
 }
 
 }  // namespace ravset::shell

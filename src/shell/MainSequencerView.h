@@ -25,6 +25,7 @@ class MainSequencerView : public link::SequencerView {
   // Live blocks go to the window's fan-out: pages, monitors, the recorder.
   void LiveBlockTaken(const uint8_t* live151) override;
   bool PlayingBack() const override;
+  void BuildLiveRequest(uint8_t* request150) override;
 
  private:
   TMainForm& w_;
