@@ -214,8 +214,9 @@ SettingsImage StartImage() {
 bool Load(const std::string& path, SettingsImage& im) {
   im = StartImage();
   std::string content;
-  if (files::ReadFileBounded(path, files::IGN_MAX_FILE, content) != files::ReadStatus::Ok) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be read\n", path.c_str());
+  if (const auto st = files::ReadFileBounded(path, files::IGN_MAX_FILE, content);
+      st != files::ReadStatus::Ok) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", path.c_str(), files::ReadStatusText(st));
     return false;
   }
   files::IgnReadOptions opts;
@@ -362,8 +363,9 @@ int RunRead(std::span<const std::string> args, const Options& opts) {
   if (!s.PortsValid()) return kExitUsage;
   if (!s.Connect()) return kExitFailed;
   if (!s.Run(REQUEST_READ, "Verify: OK", {"Read error !", "Verify error !"})) return kExitFailed;
-  if (!files::WriteIgnFile(a.files[0], s.image_, files::DefaultWriteInfo())) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be written\n", a.files[0].c_str());
+  if (const auto r = files::WriteIgnFile(a.files[0], s.image_, files::DefaultWriteInfo()); !r) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", a.files[0].c_str(),
+                 files::SaveErrorText(r).c_str());
     return kExitFailed;
   }
   return 0;
