@@ -211,7 +211,7 @@ SaveResult SafeWriter::Begin(const std::string& target) {
     std::string temp = dir + "/" + base + "." + io_.TempSuffix() + ".tmp";
     // Exclusive and never through a link: a name planted by someone else is
     // skipped, not written through.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           replacing ? 0600 : 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == ELOOP) continue;

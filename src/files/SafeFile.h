@@ -116,8 +116,8 @@ class SafeWriter {
   // Drops the temporary file; the target stays as it was.
   void Abandon();
 
-  // The temporary file while it is being written (e.g. to lock it before it
-  // takes the target's place); -1 outside Begin..Commit.
+  // The temporary file, open for reading and writing (e.g. to lock it before
+  // it takes the target's place); -1 outside Begin..Commit.
   int TempFd() const { return fd_.get(); }
   // The file that is replaced: the target with its links followed.
   const std::string& ResolvedTarget() const { return final_; }
