@@ -83,6 +83,19 @@ ReadStatus ReadFileBounded(const std::string& path, std::size_t maxBytes, std::s
   return ReadStatus::Ok;
 }
 
+std::FILE* OpenForAppend(const std::string& path) {
+  if (path.empty()) return nullptr;
+  UniqueFd fd(::open(path.c_str(),
+                     O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd.get(), "a");
+  if (f) fd.release();
+  return f;
+}
+
 // ---- Writing -----------------------------------------------------------------------
 
 std::string SaveErrorText(const SaveResult& r) {

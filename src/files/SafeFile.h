@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ ReadStatus ReadFileBounded(const std::string& path, std::size_t maxBytes, std::s
 inline bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& out) {
   return ReadFileBounded(path, maxBytes, out) == ReadStatus::Ok;
 }
+
+// Opens a log for appending (created when missing) without ever waiting;
+// anything but a regular file is refused. nullptr on failure.
+std::FILE* OpenForAppend(const std::string& path);
 
 // ---- Writing -----------------------------------------------------------------------
 

@@ -220,6 +220,20 @@ TEST(SafeFile, StreamingWriterLeavesTheTargetUntilCommit) {
   EXPECT_EQ(test::Slurp(p), "one, two");
 }
 
+TEST(SafeFile, LogsAppendToRegularFilesOnly) {
+  test::TempDir dir;
+  for (int i = 0; i < 2; ++i) {
+    std::FILE* f = OpenForAppend(dir / "trace.log");
+    ASSERT_NE(f, nullptr);
+    std::fputs("line\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(test::Slurp(dir / "trace.log"), "line\nline\n");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(OpenForAppend(dir / "fifo"), nullptr);  // and no wait for a reader
+  EXPECT_EQ(OpenForAppend(dir.path().string()), nullptr);
+}
+
 TEST(SafeFile, BoundedRead) {
   test::TempDir dir;
   std::string out;
