@@ -308,7 +308,8 @@ int CViziz::LockHost() {
     }
     // The one who held the lock may have put a new host in place meanwhile:
     // then that one is ours to read.
-    struct stat held {}, now {};
+    struct stat held {
+    }, now{};
     if (::fstat(fd.get(), &held) == 0 && ::stat(fileName.c_str(), &now) == 0 &&
         held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
       host_ = std::move(fd);

@@ -154,7 +154,7 @@ class CViziz {
   };
   static void Remember(HostIdentity& id, const std::filesystem::path& p);
 
-  files::UniqueFd host_;  // open and locked from Load to the end of Save
+  files::UniqueFd host_;   // open and locked from Load to the end of Save
   HostIdentity identity_;  // the host as loaded or last saved
 };
 

@@ -36,6 +36,6 @@ std::string WriteIgnText(const settings::SettingsImage& image, const IgnWriteInf
 // Writes the file safely (temporary file, flush, rename); on any error the
 // previous file is untouched and the result says why.
 SaveResult WriteIgnFile(const std::string& path, const settings::SettingsImage& image,
-                  const IgnWriteInfo& info);
+                        const IgnWriteInfo& info);
 
 }  // namespace ravset::files

@@ -132,8 +132,7 @@ int FileIo::Rename(const char* from, const char* to) {
 }
 
 std::string FileIo::TempSuffix() {
-  static constexpr char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char r[8] = {};
   if (::getrandom(r, sizeof r, 0) != ssize_t(sizeof r)) {
     // No entropy source: the exclusive create still keeps us safe, only
@@ -211,7 +210,8 @@ SaveResult SafeWriter::Begin(const std::string& target) {
   state_ = {};
   if (target.empty()) return state_ = Failed(SaveError::CannotOpenForWriting, ENOENT);
   int err = 0;
-  if (!FollowLinks(target, final_, err)) return state_ = Failed(SaveError::CannotOpenForWriting, err);
+  if (!FollowLinks(target, final_, err))
+    return state_ = Failed(SaveError::CannotOpenForWriting, err);
   if (SaveResult r = CheckTarget(final_); !r) return state_ = r;
 
   struct stat old {};

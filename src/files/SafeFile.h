@@ -68,9 +68,9 @@ std::FILE* OpenForAppend(const std::string& path);
 
 enum class SaveError {
   None,
-  NotRegular,       // the target is a pipe, device, socket or folder: left alone
+  NotRegular,            // the target is a pipe, device, socket or folder: left alone
   CannotOpenForWriting,  // no right to write the target or to create in its folder
-  WriteFailed,      // writing, flushing or renaming failed (a full disk): old file kept
+  WriteFailed,           // writing, flushing or renaming failed (a full disk): old file kept
 };
 
 struct SaveResult {
@@ -135,8 +135,7 @@ class SafeWriter {
 };
 
 // Writes `data` as the whole new content of `path` through a SafeWriter.
-SaveResult SaveFile(const std::string& path, std::string_view data,
-                    FileIo& io = FileIo::System());
+SaveResult SaveFile(const std::string& path, std::string_view data, FileIo& io = FileIo::System());
 inline bool WriteFileSafely(const std::string& path, std::string_view data) {
   return SaveFile(path, data).ok();
 }

@@ -157,8 +157,8 @@ class Connection : public QObject {
 
   void Flush() {
     while (!out_.isEmpty()) {
-      const ssize_t n = ::send(fd_, out_.constData(), static_cast<size_t>(out_.size()),
-                               MSG_NOSIGNAL);
+      const ssize_t n =
+          ::send(fd_, out_.constData(), static_cast<size_t>(out_.size()), MSG_NOSIGNAL);
       if (n > 0) {
         out_.remove(0, n);
         continue;

@@ -151,8 +151,9 @@ TEST(ArchiveSafeSave, AFullDiskLeavesTheHostAsItWas) {
     int64_t room;
     bool failSync;
   };
-  for (const Case& c : {Case{"no room at all", 0, false}, Case{"room for the host data", 1000, false},
-                        Case{"half", 400 * 1024, false}, Case{"all but the flush", -1, true}}) {
+  for (const Case& c :
+       {Case{"no room at all", 0, false}, Case{"room for the host data", 1000, false},
+        Case{"half", 400 * 1024, false}, Case{"all but the flush", -1, true}}) {
     SCOPED_TRACE(c.what);
     TestIo io;
     io.roomLeft = c.room;
@@ -340,8 +341,10 @@ TEST(ArchiveSafeSave, TwoParallelSavesKeepBothImports) {
   // Both runs open the host while we hold it, so they are sure to meet.
   files::UniqueFd holder(::open(f.host.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
-  const pid_t p1 = StartCli({f.host.string(), "IMPORT " + (f.disk / "one.txt").string() + " \"\"", "SAVE"});
-  const pid_t p2 = StartCli({f.host.string(), "IMPORT " + (f.disk / "two.txt").string() + " \"\"", "SAVE"});
+  const pid_t p1 =
+      StartCli({f.host.string(), "IMPORT " + (f.disk / "one.txt").string() + " \"\"", "SAVE"});
+  const pid_t p2 =
+      StartCli({f.host.string(), "IMPORT " + (f.disk / "two.txt").string() + " \"\"", "SAVE"});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!(HoldsOpen(p1, f.host) && HoldsOpen(p2, f.host)) &&
          std::chrono::steady_clock::now() < deadline)
