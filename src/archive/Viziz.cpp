@@ -275,14 +275,13 @@ void CViziz::Clear() {
   root.flags = VIZIZ_FOLDER;
 }
 
-void CViziz::Remember(HostIdentity& id, const fs::path& p) {
-  struct stat st {};
-  id = HostIdentity{};
-  if (::stat(p.c_str(), &st) != 0) return;
+CViziz::HostIdentity CViziz::Identity(const struct stat& st) {
+  HostIdentity id;
   id.device = st.st_dev;
   id.inode = st.st_ino;
   id.size = st.st_size;
   id.mtimeNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
 }
 
 int CViziz::LockHost() {
@@ -328,8 +327,9 @@ int CViziz::Load(const fs::path& host) {
   error.clear();
   host_.reset();
   if (const int r = LockHost(); r != VIZIZ_LOADED) return r;
-  Remember(identity_, fileName);
   const int fd = host_.get();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) identity_ = Identity(st);
   const int64_t length = LengthOf(fd);
   if (length < 0) return VIZIZ_CANNOT_OPEN;
 
@@ -375,12 +375,17 @@ int CViziz::Load(const fs::path& host) {
 }
 
 int CViziz::Save() {
+  const int r = SaveLocked();
+  host_.reset();  // the lock ends with the save, whatever came of it
+  return r;
+}
+
+int CViziz::SaveLocked() {
   error.clear();
   if (!host_) {
     if (fileName.empty() || LockHost() != VIZIZ_LOADED) return 1;
-    HostIdentity now;
-    Remember(now, fileName);
-    if (!(now == identity_)) {
+    struct stat st {};
+    if (::fstat(host_.get(), &st) != 0 || !(Identity(st) == identity_)) {
       host_.reset();
       error = "the file was changed by another program since it was opened; open it again";
       return 1;
@@ -424,15 +429,19 @@ int CViziz::Save() {
     w.Write(rec, sizeof rec);
     WriteTree(w, root);
   }
-  if (result) result = w.Commit();
-  // The lock ends with the save; a later save locks again and first checks
-  // that nobody changed the host in between.
-  host_.reset();
+  // A later save locks again and first checks that nobody changed the host
+  // in between: what it must find is this new file, known before it is seen.
+  HostIdentity saved;
+  if (result) {
+    struct stat st {};
+    if (::fstat(w.TempFd(), &st) == 0) saved = Identity(st);
+    result = w.Commit();
+  }
   if (!result) {
     error = files::SaveErrorText(result);
     return 1;
   }
-  Remember(identity_, fileName);
+  identity_ = saved;
   archiveOffset = offset;
   return 0;
 }

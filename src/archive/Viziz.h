@@ -2,6 +2,8 @@
 // usually appended behind other data such as the program file itself.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -152,7 +154,8 @@ class CViziz {
     int64_t size = -1, mtimeNs = 0;
     bool operator==(const HostIdentity&) const = default;
   };
-  static void Remember(HostIdentity& id, const std::filesystem::path& p);
+  static HostIdentity Identity(const struct stat& st);
+  int SaveLocked();
 
   files::UniqueFd host_;   // open and locked from Load to the end of Save
   HostIdentity identity_;  // the host as loaded or last saved
