@@ -170,7 +170,8 @@ void Rpm(const uint8_t* b, const st::SettingsImage& image, LiveDisplay& d) {
     Put(l, "RPM = ---");
   l.back = b && Bit(b, st::MonbStatus, st::SbLimiter) ? kRed : kFaceColour;
   const int limiter = image.b(st::AdrbLimiter);
-  d.rpmGauge = {std::min(100, static_cast<int>(rpm) / (limiter ? limiter : 100)), 100, kFaceColour};
+  d.rpmGauge = {std::min(100, static_cast<int>(rpm) / (limiter ? limiter : 100)), 100,
+                kDesktopColour};
 }
 
 void Sensor(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDisplay& d) {

@@ -125,6 +125,7 @@ void Selftest::Evaluate(const uint8_t* b, const LiveDisplay& shown, const st::Se
 
   char line[160];
   char stamp[40];
+  ++revision_;
   report_.clear();
   std::snprintf(stamp, sizeof stamp, "%02i.%02i.%02i-%02i:%02i:%02i", now.day, now.month, now.year,
                 now.hour, now.minute, now.second);

@@ -54,6 +54,8 @@ class Selftest {
   bool Passed() const { return passed_; }
   // The report lines, separated by "\n"; empty until the first evaluation.
   const std::string& Report() const { return report_; }
+  // Counts the evaluations, so a view redraws the report only when it changed.
+  unsigned ReportRevision() const { return revision_; }
 
  private:
   void Evaluate(const uint8_t* live151, const LiveDisplay& shown,
@@ -71,6 +73,7 @@ class Selftest {
   unsigned out1EndMv_ = 0;
   bool passed_ = false;
   std::string report_;
+  unsigned revision_ = 0;
 };
 
 }  // namespace ravset::monitor

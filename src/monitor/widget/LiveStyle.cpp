@@ -1,0 +1,44 @@
+#include "monitor/widget/LiveStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QProgressBar>
+
+#include "monitor/model/LiveColours.h"
+
+namespace ravset::monitor {
+
+namespace {
+
+QColor ToQColor(uint32_t c, const QPalette& theme) {
+  if (c == kFaceColour) return theme.color(QPalette::Window);
+  if (c == kDesktopColour) return theme.color(QPalette::Highlight);
+  return QColor::fromRgb(ToRgb(c));
+}
+
+}  // namespace
+
+void ApplyBackground(QLabel* label, uint32_t back) {
+  const QPalette theme = QApplication::palette(label);
+  const QColor colour = ToQColor(back, theme);
+  QPalette p = label->palette();
+  if (p.color(QPalette::Window) == colour) return;
+  p.setColor(QPalette::Window, colour);
+  // Dark text on the signal colours, the theme's text on the face colour.
+  p.setColor(QPalette::WindowText,
+             IsThemeColour(back) ? theme.color(QPalette::WindowText) : QColor(Qt::black));
+  label->setPalette(p);
+}
+
+void ApplyGauge(QProgressBar* bar, const LiveGauge& gauge) {
+  if (bar->maximum() != gauge.maximum) bar->setRange(0, gauge.maximum);
+  if (bar->value() != gauge.value) bar->setValue(gauge.value);
+  const QColor colour = ToQColor(gauge.colour, QApplication::palette(bar));
+  QPalette p = bar->palette();
+  if (p.color(QPalette::Highlight) == colour) return;
+  p.setColor(QPalette::Highlight, colour);
+  bar->setPalette(p);
+}
+
+}  // namespace ravset::monitor
