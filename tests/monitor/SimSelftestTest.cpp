@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "link/VirtualBench.h"
@@ -101,6 +102,43 @@ TEST_F(SimMonitor, CalibrationsReachTheUnitAsTwoPairs) {
   ASSERT_TRUE(StepUntil([&] { return Label(LblTest1 + 3) == "Test4 = 12 "; }, 40));
   EXPECT_EQ(line->WithUnit([](sim::SimUnit& u) { return u.DwellCalibrations(); }), 1u);
   EXPECT_EQ(line->WithUnit([](sim::SimUnit& u) { return u.SpaCalibrations(); }), 1u);
+}
+
+TEST_F(SimMonitor, UnitTakesOnlyTheWholeSequenceAsACalibration) {
+  Connect();
+  namespace st = settings;
+  // Polls that each carry one hand-made code pair, then plain polls.
+  struct Poll {
+    st::SpecialCode code;
+    int flags;
+  };
+  std::vector<Poll> polls;
+  bench.view.build_request = [&](uint8_t* r) {
+    mon.PollLive(r);
+    if (polls.empty()) return;
+    r[st::ReqSpecialCode] = polls.front().code.first;
+    r[st::ReqSpecialCode + 1] = polls.front().code.second;
+    r[st::ReqTestFlagsA] = static_cast<uint8_t>(polls.front().flags);
+    polls.erase(polls.begin());
+  };
+  auto count = [&] {
+    return line->WithUnit([](sim::SimUnit& u) { return u.DwellCalibrations() + u.SpaCalibrations(); });
+  };
+  const int dwell = 1 << st::TfaCalibDwell;
+  const std::vector<std::vector<Poll>> wrong = {
+      {{st::kDwellCalibration2, 0}},                              // the second alone
+      {{st::kDwellCalibration1, 0}, {st::kDwellCalibration2, 0}},  // the first without its flag
+      {{st::kDwellCalibration1, dwell}, {{0, 0}, 0}, {st::kDwellCalibration2, 0}},  // not next
+      {{st::kDwellCalibration1, dwell}, {st::kSpaCalibration2, 0}},  // the other's second
+  };
+  for (const auto& sequence : wrong) {
+    polls = sequence;
+    ASSERT_TRUE(StepUntil([&] { return polls.empty(); }, 40));
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_EQ(count(), 0u);
+  }
+  polls = {{st::kDwellCalibration1, dwell}, {st::kDwellCalibration2, 0}};
+  ASSERT_TRUE(StepUntil([&] { return count() == 1u; }, 40));
 }
 
 TEST_F(SimMonitor, TestButtonsShowInTheLiveValues) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveMonitor.h"
@@ -126,6 +127,7 @@ QLabel* LivePanel::AddValue(int id) {
   l->setObjectName(QString::fromLatin1(LabelObjectName(id).data(),
                                        static_cast<qsizetype>(LabelObjectName(id).size())));
   l->setAutoFillBackground(true);
+  l->setTextFormat(Qt::PlainText);
   l->setMargin(2);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   labels_[static_cast<size_t>(id)] = l;
@@ -156,22 +158,31 @@ void LivePanel::Retranslate() {
 
 void LivePanel::SetServiceMode(bool on) {
   service_->setVisible(on);
+  shownValid_ = false;
+  Refresh();
 }
 
-void LivePanel::ShowLabel(int id, const LiveLabel& l) {
+void LivePanel::ShowLabel(int id, const LiveLabel& l, bool force) {
+  LiveLabel& was = shown_[static_cast<size_t>(id)];
   QLabel* w = labels_[static_cast<size_t>(id)];
-  const QString text = QString::fromUtf8(l.text);
-  if (w->text() != text) w->setText(text);
-  ApplyBackground(w, l.back);
-  w->setEnabled(l.enabled);
-  w->setVisible(l.visible);
-  if (QLabel* c = captions_[static_cast<size_t>(id)]) c->setVisible(l.visible);
+  // A label in a hidden group waits until the group is shown (SetServiceMode refreshes all).
+  if (!force && !w->parentWidget()->isVisibleTo(this)) return;
+  if (force || std::strcmp(was.text, l.text) != 0) w->setText(QString::fromUtf8(l.text));
+  if (force || was.back != l.back) ApplyBackground(w, l.back);
+  if (force || was.enabled != l.enabled) w->setEnabled(l.enabled);
+  if (force || was.visible != l.visible) {
+    w->setVisible(l.visible);
+    if (QLabel* c = captions_[static_cast<size_t>(id)]) c->setVisible(l.visible);
+  }
+  was = l;
 }
 
 void LivePanel::Refresh() {
   const LiveDisplay& d = monitor_.Display();
   for (int id = 0; id < LiveLabelCount; ++id)
-    if (labels_[static_cast<size_t>(id)]) ShowLabel(id, d.labels[static_cast<size_t>(id)]);
+    if (labels_[static_cast<size_t>(id)])
+      ShowLabel(id, d.labels[static_cast<size_t>(id)], !shownValid_);
+  shownValid_ = true;
   ApplyGauge(rpmGauge_, d.rpmGauge);
   ApplyGauge(sensorGauge_, d.sensorGauge);
 }

@@ -38,10 +38,13 @@ class LivePanel : public QWidget {
 
  private:
   QLabel* AddValue(int id);
-  void ShowLabel(int id, const LiveLabel& l);
+  void ShowLabel(int id, const LiveLabel& l, bool force);
 
   LiveMonitor& monitor_;
   std::array<QLabel*, LiveLabelCount> labels_{};
+  // What each label shows now, so an unchanged value costs a comparison only.
+  std::array<LiveLabel, LiveLabelCount> shown_{};
+  bool shownValid_ = false;
   std::array<QLabel*, LiveLabelCount> captions_{};  // beside the values that need one
   std::array<QCheckBox*, 5> propSigned_{};
   QProgressBar* rpmGauge_ = nullptr;
