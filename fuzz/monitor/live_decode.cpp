@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(ValidUtf8(l.text));
     }
     char rpm[32];
-    std::snprintf(rpm, sizeof rpm, "RPM = %u", static_cast<unsigned>(monitor::LiveWord(b.data(), 1)));
+    std::snprintf(rpm, sizeof rpm, "RPM = %u",
+                  static_cast<unsigned>(monitor::LiveWord(b.data(), 1)));
     Check(std::strcmp(d.labels[monitor::LblRpm].text, rpm) == 0);
     char row[256];
     monitor::FormatLiveCsv(d.values, row, sizeof row);

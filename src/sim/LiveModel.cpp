@@ -113,8 +113,8 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
   PutWord(lb, LiveRpm, rpm);
   const bool pressure = SettingsByte(in, st::AdrbLoadSensor) == 2;
   (*lb)[LiveSensorKind] = pressure ? 2 : 1;
-  const SelftestFault fault = in.speed_test || in.output_tests ? in.selftest_fault
-                                                                : SelftestFault::None;
+  const SelftestFault fault =
+      in.speed_test || in.output_tests ? in.selftest_fault : SelftestFault::None;
   if ((in.output_tests & 1) && fault != SelftestFault::Powerout1) {
     // Output 1 under test pulls the sensor line to half the supply.
     PutWord(lb, LiveSensorMv, 2500 + Noise(in, 3, 20));
@@ -193,9 +193,9 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
   if (fault == SelftestFault::Input0) levels &= ~0x01;
   if (fault == SelftestFault::Input1) levels &= ~0x02;
   (*lb)[LiveInputLevels] = levels;
-  (*lb)[LiveEnabled] = 0x05;  // kill switch and quickshift
+  (*lb)[LiveEnabled] = 0x05;                                        // kill switch and quickshift
   (*lb)[LiveErrors] = fault == SelftestFault::Servo ? 0x00 : 0x10;  // servo in order
-  uint8_t status = 0x30;      // servo in percent, servo enabled
+  uint8_t status = 0x30;  // servo in percent, servo enabled
   if (limiter > 0 && rpm >= limiter) status |= 0x01;
   if (!turning) status |= 0x04;  // start limiter ready
   (*lb)[LiveStatus] = status;

@@ -357,7 +357,8 @@ void SimUnit::TakeRequestBlock(std::span<const uint8_t> data, int address, uint6
     // Outputs 1..4 by their bits; the speed test by its own.
     constexpr int kOutputBits[4] = {st::TfbOut1, st::TfbOut2, st::TfbOut3, st::TfbOut4};
     for (int i = 0; i < 4; ++i)
-      if (test_b >> kOutputBits[i] & 1) output_test_until_ns_[static_cast<size_t>(i)] = t + kSelfTestNs;
+      if (test_b >> kOutputBits[i] & 1)
+        output_test_until_ns_[static_cast<size_t>(i)] = t + kSelfTestNs;
     if (test_b >> st::TfbRpm & 1) speed_test_until_ns_ = t + kSelfTestNs;
   }
   const int servo = at(st::ReqTestFlagsC);

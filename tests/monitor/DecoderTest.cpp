@@ -238,7 +238,8 @@ TEST_F(Decoder, FunctionsShowStateColourAndGreyWhenNotEnabled) {
   // The tacho lambda output reads the other way round.
   EXPECT_EQ(Text(d, LblTachoLambda), "Tacho Lambda = YES");
   EXPECT_EQ(d.labels[LblTachoLambda].back, kCyan);
-  const LiveDisplay& e = Show(Block().B(st::MonbFunctionsEnabled, 0x40).B(st::MonbFunctionsActive, 0x40));
+  const LiveDisplay& e =
+      Show(Block().B(st::MonbFunctionsEnabled, 0x40).B(st::MonbFunctionsActive, 0x40));
   EXPECT_EQ(Text(e, LblTachoLambda), "Tacho Lambda = NO");
   EXPECT_EQ(e.labels[LblTachoLambda].back, kFaceColour);
 }
@@ -352,7 +353,8 @@ TEST_F(Decoder, StreamAnnouncementAndPlainValues) {
   EXPECT_STREQ(row, "3100,,25,0,0,map,95,0,13900,1,0,1,0,0,0,1500");
   // As many columns as the header names.
   const std::string header(LiveCsvHeader());
-  EXPECT_EQ(std::count(header.begin(), header.end(), ','), std::count(row, row + std::strlen(row), ','));
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','),
+            std::count(row, row + std::strlen(row), ','));
 }
 
 TEST_F(Decoder, EveryLabelHasAControlNameAndACaptionInEachLanguage) {

@@ -70,8 +70,8 @@ TEST(Request, CalibrationsSendTwoPairsOnTwoPollsWithTheFlagOnTheFirst) {
   const Case cases[] = {
       {&LiveMonitor::CalibrateDwell, 1 << st::TfaCalibDwell, st::kDwellCalibration1,
        st::kDwellCalibration2, 2, 1},
-      {&LiveMonitor::CalibrateSpa, 1 << st::TfaCalibSpa, st::kSpaCalibration1,
-       st::kSpaCalibration2, 22, 21},
+      {&LiveMonitor::CalibrateSpa, 1 << st::TfaCalibSpa, st::kSpaCalibration1, st::kSpaCalibration2,
+       22, 21},
   };
   for (const Case& c : cases) {
     LiveMonitor m;
@@ -216,18 +216,18 @@ TEST_P(SelftestMissing, NamesItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reactions, SelftestMissing,
-    ::testing::Values(
-        MissingCase{"servo", SelftestRun::Testing().B(st::MonbErrors, 0), "1) servo: ERROR"},
-        MissingCase{"tacho", SelftestRun::Testing().W(st::MonwRpm, 3100),
-                    "2) tacho: ERROR (3100<>3000)      PickUp1: OK    PickUp2: OK"},
-        MissingCase{"pickup2", SelftestRun::Testing().B(st::MonbPickupStatus, 0x01),
-                    "2) tacho: ERROR (3000=3000)      PickUp1: OK    PickUp2: ERROR"},
-        MissingCase{"output1", SelftestRun::Testing().W(st::MonwSensorVoltage, 4990),
-                    "3) Powerout1: ERROR (4.985->4.990)"},
-        MissingCase{"input1", SelftestRun::Testing().B(st::MonbInputStates, 0x01),
-                    "4) Powerout2 - In0: OK        In1: ERROR2"},
-        MissingCase{"advance", SelftestRun::Testing().W(st::MonwAdvanceMax2, 36),
-                    "5) advance: ERROR (188/36)"}),
+    ::testing::Values(MissingCase{"servo", SelftestRun::Testing().B(st::MonbErrors, 0),
+                                  "1) servo: ERROR"},
+                      MissingCase{"tacho", SelftestRun::Testing().W(st::MonwRpm, 3100),
+                                  "2) tacho: ERROR (3100<>3000)      PickUp1: OK    PickUp2: OK"},
+                      MissingCase{"pickup2", SelftestRun::Testing().B(st::MonbPickupStatus, 0x01),
+                                  "2) tacho: ERROR (3000=3000)      PickUp1: OK    PickUp2: ERROR"},
+                      MissingCase{"output1", SelftestRun::Testing().W(st::MonwSensorVoltage, 4990),
+                                  "3) Powerout1: ERROR (4.985->4.990)"},
+                      MissingCase{"input1", SelftestRun::Testing().B(st::MonbInputStates, 0x01),
+                                  "4) Powerout2 - In0: OK        In1: ERROR2"},
+                      MissingCase{"advance", SelftestRun::Testing().W(st::MonwAdvanceMax2, 36),
+                                  "5) advance: ERROR (188/36)"}),
     [](const ::testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SelftestRun, InputAlreadyClosedAtTheStartNeverWaits) {

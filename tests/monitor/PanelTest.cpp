@@ -27,8 +27,8 @@ namespace ravset::monitor {
 namespace {
 
 namespace st = ravset::settings;
-using testing::Block;
 using link::testing::VirtualBench;
+using testing::Block;
 
 QColor Back(const QLabel* l) {
   return l->palette().color(QPalette::Window);
@@ -96,8 +96,8 @@ TEST(LivePanel, ShowsTheDecodedTextsColoursAndStates) {
   text::SetCurrentLanguage(text::kGerman);
   page.panel->Retranslate();
   for (int id = 0; id < LiveLabelCount; ++id) {
-    const QLabel* l = page.host.findChild<QLabel*>(QString::fromLatin1(LabelObjectName(id).data(),
-                                                 static_cast<qsizetype>(LabelObjectName(id).size())));
+    const QLabel* l = page.host.findChild<QLabel*>(QString::fromLatin1(
+        LabelObjectName(id).data(), static_cast<qsizetype>(LabelObjectName(id).size())));
     ASSERT_NE(l, nullptr) << LabelObjectName(id);
     EXPECT_FALSE(l->accessibleName().isEmpty()) << LabelObjectName(id);
   }

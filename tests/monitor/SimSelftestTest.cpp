@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "link/VirtualBench.h"
 #include "monitor/model/LiveColours.h"
@@ -75,7 +75,8 @@ TEST_F(SimMonitor, SelftestOfARunningUnitRestartsItAndEndsOk) {
   EXPECT_NE(r.find("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"), std::string::npos)
       << r;
   // Output 1 pulls the line from near 5 V to half of it.
-  EXPECT_TRUE(std::regex_search(r, std::regex(R"(\n3\) Powerout1: OK \(4\.9\d\d->2\.[45]\d\d\)\n)")))
+  EXPECT_TRUE(
+      std::regex_search(r, std::regex(R"(\n3\) Powerout1: OK \(4\.9\d\d->2\.[45]\d\d\)\n)")))
       << r;
   EXPECT_NE(r.find("4) Powerout2 - In0: OK        In1: OK"), std::string::npos) << r;
   EXPECT_EQ(r.find("ERROR"), std::string::npos) << r;
@@ -89,7 +90,8 @@ TEST_F(SimMonitor, UnitThatLeavesOutputOneAloneEndsWithError) {
   const std::string& r = mon.Report();
   EXPECT_NE(r.find("1) servo: OK"), std::string::npos) << r;
   EXPECT_NE(r.find("2) tacho: OK"), std::string::npos) << r;
-  EXPECT_TRUE(std::regex_search(r, std::regex(R"(\n3\) Powerout1: ERROR \(4\.9\d\d->4\.9\d\d\)\n)")))
+  EXPECT_TRUE(
+      std::regex_search(r, std::regex(R"(\n3\) Powerout1: ERROR \(4\.9\d\d->4\.9\d\d\)\n)")))
       << r;
   EXPECT_NE(r.find("4) Powerout2 - In0: OK        In1: OK"), std::string::npos) << r;
 }
@@ -122,11 +124,12 @@ TEST_F(SimMonitor, UnitTakesOnlyTheWholeSequenceAsACalibration) {
     polls.erase(polls.begin());
   };
   auto count = [&] {
-    return line->WithUnit([](sim::SimUnit& u) { return u.DwellCalibrations() + u.SpaCalibrations(); });
+    return line->WithUnit(
+        [](sim::SimUnit& u) { return u.DwellCalibrations() + u.SpaCalibrations(); });
   };
   const int dwell = 1 << st::TfaCalibDwell;
   const std::vector<std::vector<Poll>> wrong = {
-      {{st::kDwellCalibration2, 0}},                              // the second alone
+      {{st::kDwellCalibration2, 0}},                               // the second alone
       {{st::kDwellCalibration1, 0}, {st::kDwellCalibration2, 0}},  // the first without its flag
       {{st::kDwellCalibration1, dwell}, {{0, 0}, 0}, {st::kDwellCalibration2, 0}},  // not next
       {{st::kDwellCalibration1, dwell}, {st::kSpaCalibration2, 0}},  // the other's second

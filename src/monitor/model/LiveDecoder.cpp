@@ -278,8 +278,8 @@ void Advance(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDis
     }
     if (max >= 1 && current >= max) l.back = kYellow;
   }
-  const int channels = std::min(4, b ? static_cast<int>(b[st::MonbChannels])
-                                     : static_cast<int>(image.b(st::AdrbOutputs)));
+  const int channels = std::min(
+      4, b ? static_cast<int>(b[st::MonbChannels]) : static_cast<int>(image.b(st::AdrbOutputs)));
   for (int c = 1; c < 4; ++c) d.labels[LblAdvance1 + c].visible = channels > c;
 }
 
@@ -462,8 +462,8 @@ void HourMeter(const uint8_t* b, int lang, LiveDisplay& d) {
     Put(hours, "%s = ---", hourName.s);
   const int count = LiveWord(b, st::MonwOvervoltages);
   if (count != 0 && d.lastOvervoltageKnown)
-    Put(over, "%s = %i (%s %i:%02i %s) ", overName.s, count,
-        Msg(msg::kLastOccurredBefore, lang).s, static_cast<int>(d.lastOvervoltageMinutes / 60),
+    Put(over, "%s = %i (%s %i:%02i %s) ", overName.s, count, Msg(msg::kLastOccurredBefore, lang).s,
+        static_cast<int>(d.lastOvervoltageMinutes / 60),
         static_cast<int>(d.lastOvervoltageMinutes % 60), unit.s);
   else
     Put(over, "%s = %i", overName.s, count);
@@ -527,8 +527,8 @@ void DecodeLive(const uint8_t* b, const st::SettingsImage& image, const DecodeOp
   PowerOuts(b, image, lang, d);
   d.stream = {};
   if (b) {
-    d.stream = {b[st::MonbStreamMode], LiveWord(b, st::MonwPickupStreamCount),
-                b[st::MonbStreamXor], b[st::MonbStreamSum], b[st::MonbSpanCode]};
+    d.stream = {b[st::MonbStreamMode], LiveWord(b, st::MonwPickupStreamCount), b[st::MonbStreamXor],
+                b[st::MonbStreamSum], b[st::MonbSpanCode]};
   }
   HourMeter(b, lang, d);
 }
@@ -556,11 +556,11 @@ int FormatLiveCsv(const LiveValues& v, char* out, size_t size) {
       std::snprintf(adv[c], sizeof adv[c], "%i", v.advance[c]);
   }
   const unsigned o = v.outputs;
-  const int n = std::snprintf(out, size, "%u,%s,%s,%u,%u,%s,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u", v.rpm,
-                              adv[0], adv[1], v.maxAdvance[0], v.maxAdvance[1],
-                              v.pressureSensor ? "map" : "tps", v.load, v.sensorMv, v.supplyMv,
-                              o & 1, o >> 1 & 1, o >> 2 & 1, o >> 3 & 1, v.servoActualMv,
-                              v.servoDesiredMv, v.saveCountdown);
+  const int n =
+      std::snprintf(out, size, "%u,%s,%s,%u,%u,%s,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u", v.rpm, adv[0],
+                    adv[1], v.maxAdvance[0], v.maxAdvance[1], v.pressureSensor ? "map" : "tps",
+                    v.load, v.sensorMv, v.supplyMv, o & 1, o >> 1 & 1, o >> 2 & 1, o >> 3 & 1,
+                    v.servoActualMv, v.servoDesiredMv, v.saveCountdown);
   return n < 0 ? 0 : std::min(n, static_cast<int>(size) - 1);
 }
 

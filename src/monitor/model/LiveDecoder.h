@@ -37,7 +37,7 @@ enum LiveLabelId : int {
   LblStartLimiter,
   LblLimiter,
   LblDataError,
-  LblTest1,  // 5 test values
+  LblTest1,                 // 5 test values
   LblProp1 = LblTest1 + 5,  // 5 proprietary values
   LblInput0 = LblProp1 + 5,
   LblInput1,

@@ -14,8 +14,8 @@ struct ButtonBit {
   int bit;
 };
 constexpr ButtonBit kButtonBits[] = {
-    {0, st::TfaIgn1}, {0, st::TfaIgn2}, {0, st::TfaIgn3},      {0, st::TfaIgn4},
-    {1, st::TfbOut1}, {1, st::TfbOut2}, {1, st::TfbRpm},       {1, st::TfbOut3},
+    {0, st::TfaIgn1}, {0, st::TfaIgn2},      {0, st::TfaIgn3},       {0, st::TfaIgn4},
+    {1, st::TfbOut1}, {1, st::TfbOut2},      {1, st::TfbRpm},        {1, st::TfbOut3},
     {1, st::TfbOut4}, {2, st::TfcServoPlus}, {2, st::TfcServoMinus},
 };
 

@@ -137,10 +137,10 @@ void Selftest::Evaluate(const uint8_t* b, const LiveDisplay& shown, const st::Se
   char speeds[48];
   std::snprintf(speeds, sizeof speeds, tacho ? "(%i=%i)" : "(%i<>%i)", static_cast<int>(maxRpm_),
                 static_cast<int>(target));
-  const char* pickups = pickup1 ? (pickup2 ? "     PickUp1: OK    PickUp2: OK"
-                                           : "     PickUp1: OK    PickUp2: ERROR")
-                                : (pickup2 ? "     PickUp1: ERROR PickUp2: OK"
-                                           : "     PickUp1: ERROR PickUp2: ERROR");
+  const char* pickups =
+      pickup1
+          ? (pickup2 ? "     PickUp1: OK    PickUp2: OK" : "     PickUp1: OK    PickUp2: ERROR")
+          : (pickup2 ? "     PickUp1: ERROR PickUp2: OK" : "     PickUp1: ERROR PickUp2: ERROR");
   std::snprintf(line, sizeof line, "2) tacho: %s %s %s",
                 tacho && pickup1 && pickup2 ? "OK" : "ERROR", speeds, pickups);
   Append(report_, line);
@@ -183,7 +183,8 @@ void Selftest::Label(LiveLabel* l, int language) const {
       format = kTesting;
       break;
     case SelftestResult: {
-      const std::string_view t = text::ResolveLangText(passed_ ? kResultOk : kResultError, language);
+      const std::string_view t =
+          text::ResolveLangText(passed_ ? kResultOk : kResultError, language);
       std::snprintf(l->text, sizeof l->text, "%.*s", static_cast<int>(t.size()), t.data());
       l->back = passed_ ? kGreen : kRed;
       return;

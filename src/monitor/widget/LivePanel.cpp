@@ -29,7 +29,8 @@ constexpr char kOutputs[] = "###Outputs and servo##Ausgänge und Servo##Výstupy
 constexpr char kCounters[] = "###Counters##Zähler##Počítadla";
 constexpr char kService[] = "###Service values##Servicewerte##Servisní hodnoty";
 constexpr char kSigned[] = "###signed##mit Vorzeichen##se znaménkem";
-constexpr char kRpmGauge[] = "###Engine speed of the limiter##Drehzahl zum Begrenzer##Otáčky k omezovači";
+constexpr char kRpmGauge[] =
+    "###Engine speed of the limiter##Drehzahl zum Begrenzer##Otáčky k omezovači";
 constexpr char kSensorGauge[] = "###Load##Last##Zatížení";
 
 QGroupBox* Group(QWidget* parent, QGridLayout** grid) {
@@ -57,8 +58,8 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
   sensorGauge_->setTextVisible(false);
   g->addWidget(sensorGauge_, 1, 1);
   int row = 2;
-  for (int id : {LblSupply, LblAdvance1, LblAdvance2, LblAdvance3, LblAdvance4, LblPickup1,
-                 LblPickup2})
+  for (int id :
+       {LblSupply, LblAdvance1, LblAdvance2, LblAdvance3, LblAdvance4, LblPickup1, LblPickup2})
     g->addWidget(AddValue(id), row++, 0, 1, 2);
   g->setColumnStretch(0, 3);
   g->setColumnStretch(1, 2);
@@ -66,8 +67,8 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
 
   functions_ = Group(this, &g);
   row = 0;
-  for (int id : {LblKillSwitch, LblBlocking, LblClutch, LblRetard, LblSecondAdvance,
-                 LblTachoLambda, LblStartLimiter, LblLimiter, LblDataError})
+  for (int id : {LblKillSwitch, LblBlocking, LblClutch, LblRetard, LblSecondAdvance, LblTachoLambda,
+                 LblStartLimiter, LblLimiter, LblDataError})
     g->addWidget(AddValue(id), row++, 0);
   columns->addWidget(functions_, 0, 1);
 
@@ -88,8 +89,8 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
 
   outputs_ = Group(this, &g);
   row = 0;
-  for (int id : {int{LblPowerOut1}, LblPowerOut1 + 1, LblPowerOut1 + 2, LblPowerOut1 + 3,
-                 int{LblServo}})
+  for (int id :
+       {int{LblPowerOut1}, LblPowerOut1 + 1, LblPowerOut1 + 2, LblPowerOut1 + 3, int{LblServo}})
     g->addWidget(AddValue(id), row++, 0);
   columns->addWidget(outputs_, 1, 1);
 
@@ -151,8 +152,8 @@ void LivePanel::Retranslate() {
   sensorGauge_->setAccessibleName(Lang(kSensorGauge));
   for (int i = 0; i < 5; ++i) {
     propSigned_[static_cast<size_t>(i)]->setText(Lang(kSigned));
-    propSigned_[static_cast<size_t>(i)]->setAccessibleName(
-        Lang(LabelCaption(LblProp1 + i)) + " " + Lang(kSigned));
+    propSigned_[static_cast<size_t>(i)]->setAccessibleName(Lang(LabelCaption(LblProp1 + i)) + " " +
+                                                           Lang(kSigned));
   }
 }
 
