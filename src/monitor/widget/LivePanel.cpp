@@ -11,16 +11,10 @@
 #include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveMonitor.h"
 #include "monitor/widget/LiveStyle.h"
-#include "text/LangText.h"
 
 namespace ravset::monitor {
 
 namespace {
-
-QString Lang(std::string_view langText) {
-  const std::string_view t = text::ResolveLangText(langText);
-  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
 
 constexpr char kEngine[] = "###Engine##Motor##Motor";
 constexpr char kFunctions[] = "###Functions##Funktionen##Funkce";

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "monitor/model/LiveColours.h"
+#include "text/LangText.h"
 
 namespace ravset::monitor {
 
@@ -39,6 +40,11 @@ void ApplyGauge(QProgressBar* bar, const LiveGauge& gauge) {
   if (p.color(QPalette::Highlight) == colour) return;
   p.setColor(QPalette::Highlight, colour);
   bar->setPalette(p);
+}
+
+QString Lang(std::string_view langText) {
+  const std::string_view t = text::ResolveLangText(langText);
+  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 
 }  // namespace ravset::monitor

@@ -7,16 +7,10 @@
 
 #include "monitor/model/LiveMonitor.h"
 #include "monitor/widget/LiveStyle.h"
-#include "text/LangText.h"
 
 namespace ravset::monitor {
 
 namespace {
-
-QString Lang(std::string_view langText) {
-  const std::string_view t = text::ResolveLangText(langText);
-  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
 
 constexpr char kButton[] = "###Selftest##Selbsttest##Autotest";
 constexpr char kReport[] = "###Selftest report##Selbsttest-Bericht##Protokol autotestu";
