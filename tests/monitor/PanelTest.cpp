@@ -148,6 +148,7 @@ class PanelOnUnit : public ::testing::Test {
     });
     ASSERT_TRUE(bench.TickUntil([&] { return bench.view.Saw("Checking: OK"); }));
     bench.image.bytes() = line->WithUnit([](sim::SimUnit& u) { return u.Settings(); });
+    mon.SetUnitStatus("Velmotra VDI-12   240614B+");
     page.selftest->SetConnected(true);
     page.host.show();
   }
@@ -181,6 +182,28 @@ TEST_F(PanelOnUnit, LabelsFollowTheEngineSpeedTheUnitReports) {
   EXPECT_EQ(Back(page.Find("LabelMonSnimac1")), QColor(0, 255, 0));
   EXPECT_EQ(page.Find("LabelMonPout1")->text(), "POUT1(Fuel pump) = YES");
   Save(page.host, "monitor-live-panel.png");
+}
+
+TEST_F(PanelOnUnit, LongestLanguageFitsWithoutClippingAt1280x800) {
+  for (int lang : {text::kGerman, text::kCzech}) {
+    text::SetCurrentLanguage(lang);
+    page.panel->Retranslate();
+    page.selftest->Retranslate();
+    page.panel->SetServiceMode(true);
+    for (int i = 0; i < 60; ++i) Step();  // up through the gears: long texts everywhere
+    page.host.resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_LE(page.host.minimumSizeHint().width(), 1280);
+    EXPECT_LE(page.host.minimumSizeHint().height(), 800);
+    for (QLabel* l : page.host.findChildren<QLabel*>()) {
+      if (!l->isVisible()) continue;
+      EXPECT_GE(l->width(), l->minimumSizeHint().width())
+          << lang << " " << l->objectName().toStdString() << ": " << l->text().toStdString();
+    }
+    Save(page.host,
+         lang == text::kCzech ? "monitor-live-panel-cs.png" : "monitor-live-panel-de.png");
+  }
+  text::SetCurrentLanguage(text::kEnglish);
 }
 
 TEST_F(PanelOnUnit, SelftestButtonRunsTheTestToResultOk) {

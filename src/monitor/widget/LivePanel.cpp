@@ -57,6 +57,7 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
     g->addWidget(AddValue(id), row++, 0, 1, 2);
   g->setColumnStretch(0, 3);
   g->setColumnStretch(1, 2);
+  g->setRowStretch(row, 1);
   columns->addWidget(engine_, 0, 0);
 
   functions_ = Group(this, &g);
@@ -64,6 +65,7 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
   for (int id : {LblKillSwitch, LblBlocking, LblClutch, LblRetard, LblSecondAdvance, LblTachoLambda,
                  LblStartLimiter, LblLimiter, LblDataError})
     g->addWidget(AddValue(id), row++, 0);
+  g->setRowStretch(row, 1);
   columns->addWidget(functions_, 0, 1);
 
   inputs_ = Group(this, &g);
@@ -79,6 +81,7 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
   }
   // The state chips stay as wide as their texts, not the whole group.
   g->setColumnStretch(2, 1);
+  g->setRowStretch(6, 1);
   columns->addWidget(inputs_, 1, 0);
 
   outputs_ = Group(this, &g);
@@ -86,18 +89,20 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
   for (int id :
        {int{LblPowerOut1}, LblPowerOut1 + 1, LblPowerOut1 + 2, LblPowerOut1 + 3, int{LblServo}})
     g->addWidget(AddValue(id), row++, 0);
+  g->setRowStretch(row, 1);
   columns->addWidget(outputs_, 1, 1);
 
   counters_ = Group(this, &g);
   row = 0;
   for (int id : {LblProgrammings, LblHourMeter, LblOvervoltages})
     g->addWidget(AddValue(id), row++, 0);
-  columns->addWidget(counters_, 2, 0, 1, 2);
+  g->setRowStretch(row, 1);
+  columns->addWidget(counters_, 0, 2);
 
   service_ = Group(this, &g);
   for (int i = 0; i < 5; ++i) {
-    g->addWidget(AddValue(LblTest1 + i), i, 0);
-    g->addWidget(AddValue(LblProp1 + i), i, 1);
+    g->addWidget(AddValue(LblTest1 + i), i + 5, 0, 1, 2);
+    g->addWidget(AddValue(LblProp1 + i), i, 0);
     auto* box = new QCheckBox(service_);
     box->setObjectName(QString("CheckBoxPropMon%1").arg(i + 1));
     connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
@@ -105,13 +110,15 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
       emit reshowRequested();
     });
     propSigned_[static_cast<size_t>(i)] = box;
-    g->addWidget(box, i, 2);
+    g->addWidget(box, i, 1);
   }
-  columns->addWidget(service_, 3, 0, 1, 2);
+  g->setRowStretch(10, 1);
+  columns->addWidget(service_, 1, 2);
   service_->setVisible(false);
-  columns->setRowStretch(4, 1);
+  columns->setRowStretch(2, 1);
   columns->setColumnStretch(0, 3);
   columns->setColumnStretch(1, 2);
+  columns->setColumnStretch(2, 2);
 
   Retranslate();
   Refresh();
