@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,14 @@ namespace {
 using link::testing::VirtualBench;
 
 constexpr const char* kUnitPath = "/dev/ttyUSB0";
+
+// The start and end voltages of the report's output-1 line with the given verdict.
+bool Powerout1(const std::string& report, const char* verdict, double* from, double* to) {
+  const std::string head = std::string("\n3) Powerout1: ") + verdict + " (";
+  const size_t at = report.find(head);
+  return at != std::string::npos &&
+         std::sscanf(report.c_str() + at + head.size(), "%lf->%lf)", from, to) == 2;
+}
 
 class FixedClock final : public WallClock {
  public:
@@ -75,9 +83,10 @@ TEST_F(SimMonitor, SelftestOfARunningUnitRestartsItAndEndsOk) {
   EXPECT_NE(r.find("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"), std::string::npos)
       << r;
   // Output 1 pulls the line from near 5 V to half of it.
-  EXPECT_TRUE(
-      std::regex_search(r, std::regex(R"(\n3\) Powerout1: OK \(4\.9\d\d->2\.[45]\d\d\)\n)")))
-      << r;
+  double from = 0, to = 0;
+  ASSERT_TRUE(Powerout1(r, "OK", &from, &to)) << r;
+  EXPECT_NEAR(from, 4.985, 0.016);
+  EXPECT_NEAR(to, 2.5, 0.036);
   EXPECT_NE(r.find("4) Powerout2 - In0: OK        In1: OK"), std::string::npos) << r;
   EXPECT_EQ(r.find("ERROR"), std::string::npos) << r;
 }
@@ -90,9 +99,10 @@ TEST_F(SimMonitor, UnitThatLeavesOutputOneAloneEndsWithError) {
   const std::string& r = mon.Report();
   EXPECT_NE(r.find("1) servo: OK"), std::string::npos) << r;
   EXPECT_NE(r.find("2) tacho: OK"), std::string::npos) << r;
-  EXPECT_TRUE(
-      std::regex_search(r, std::regex(R"(\n3\) Powerout1: ERROR \(4\.9\d\d->4\.9\d\d\)\n)")))
-      << r;
+  double from = 0, to = 0;
+  ASSERT_TRUE(Powerout1(r, "ERROR", &from, &to)) << r;
+  EXPECT_NEAR(from, 4.985, 0.016);
+  EXPECT_NEAR(to, 4.985, 0.016);  // the line never moved
   EXPECT_NE(r.find("4) Powerout2 - In0: OK        In1: OK"), std::string::npos) << r;
 }
 
