@@ -131,7 +131,6 @@ QLabel* LivePanel::AddValue(int id) {
   l->setAutoFillBackground(true);
   l->setTextFormat(Qt::PlainText);
   l->setMargin(2);
-  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   labels_[static_cast<size_t>(id)] = l;
   return l;
 }
