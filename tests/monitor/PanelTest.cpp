@@ -158,6 +158,17 @@ class PanelOnUnit : public ::testing::Test {
     mon.Tick();
     page.selftest->Refresh();
   }
+  // Clicks the start button of a running unit, which restarts it first; runs to the result and
+  // returns the report as the view shows it.
+  QString ClickSelftestAndWait() {
+    EXPECT_TRUE(bench.TickUntil([&] { return mon.Display().values.rpm > 0; }, 100));
+    QPushButton* button = page.Find<QPushButton>("ButtonSelftest");
+    if (!button) return {};
+    button->click();
+    EXPECT_EQ(page.Find("LabelSelftest")->text(), "Restarting unit (60)...");
+    for (int i = 0; i < 400 && mon.SelfTest().State() != SelftestResult; ++i) Step();
+    return page.Find<QPlainTextEdit>("MemoSelftest")->toPlainText();
+  }
   VirtualBench bench;
   std::shared_ptr<link::testing::SimLine> line;
   LiveMonitor mon;
@@ -207,15 +218,9 @@ TEST_F(PanelOnUnit, LongestLanguageFitsWithoutClippingAt1280x800) {
 }
 
 TEST_F(PanelOnUnit, SelftestButtonRunsTheTestToResultOk) {
-  QPushButton* button = page.Find<QPushButton>("ButtonSelftest");
-  ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(bench.TickUntil([&] { return mon.Display().values.rpm > 0; }, 100));
-  button->click();
-  EXPECT_EQ(page.Find("LabelSelftest")->text(), "Restarting unit (60)...");
-  for (int i = 0; i < 400 && mon.SelfTest().State() != SelftestResult; ++i) Step();
+  const QString report = ClickSelftestAndWait();
   EXPECT_EQ(page.Find("LabelSelftest")->text(), "Result OK...");
   EXPECT_EQ(Back(page.Find("LabelSelftest")), QColor(0, 255, 0));
-  const QString report = page.Find<QPlainTextEdit>("MemoSelftest")->toPlainText();
   EXPECT_TRUE(report.contains("\n1) servo: OK\n2) tacho: OK (5000=5000)")) << report.toStdString();
   EXPECT_TRUE(report.contains("4) Powerout2 - In0: OK        In1: OK")) << report.toStdString();
   Save(page.host, "monitor-selftest-ok.png");
@@ -226,12 +231,9 @@ TEST_F(PanelOnUnit, SelftestWithAFailingInputEndsInError) {
     u.SetSelftestFault(sim::SelftestFault::Input1);
     return 0;
   });
-  ASSERT_TRUE(bench.TickUntil([&] { return mon.Display().values.rpm > 0; }, 100));
-  page.Find<QPushButton>("ButtonSelftest")->click();
-  for (int i = 0; i < 400 && mon.SelfTest().State() != SelftestResult; ++i) Step();
+  const QString report = ClickSelftestAndWait();
   EXPECT_EQ(page.Find("LabelSelftest")->text(), "Result ERROR...");
   EXPECT_EQ(Back(page.Find("LabelSelftest")), QColor(255, 0, 0));
-  const QString report = page.Find<QPlainTextEdit>("MemoSelftest")->toPlainText();
   EXPECT_TRUE(report.contains("3) Powerout1: OK")) << report.toStdString();
   EXPECT_TRUE(report.endsWith("4) Powerout2 - In0: OK        In1: ERROR2")) << report.toStdString();
   Save(page.host, "monitor-selftest-error.png");
