@@ -85,6 +85,15 @@ TEST(LivePanel, ShowsTheDecodedTextsColoursAndStates) {
   EXPECT_TRUE(page.Find("LabelEeDataErr")->isVisible());
   EXPECT_FALSE(page.Find("LabelAdvance3")->isVisible());
   EXPECT_FALSE(page.Find("LabelBlocking")->isEnabled());
+  // Greyed out also after a signal colour came and went.
+  m.ShowLive(Block().B(st::MonbFunctionsEnabled, 0x02).B(st::MonbFunctionsActive, 0x02).data(),
+             image);
+  page.Refresh();
+  m.ShowLive(b.data(), image);
+  page.Refresh();
+  QLabel* blocking = page.Find("LabelBlocking");
+  EXPECT_EQ(blocking->palette().color(QPalette::Disabled, QPalette::WindowText),
+            QApplication::palette(blocking).color(QPalette::Disabled, QPalette::WindowText));
   EXPECT_TRUE(page.Find("LabelKillSwitch")->isEnabled());
   // Without live data the labels fall back to their dash forms and the face colour.
   m.ShowLive(nullptr, image);

@@ -24,11 +24,16 @@ void ApplyBackground(QLabel* label, uint32_t back) {
   const QPalette theme = QApplication::palette(label);
   const QColor colour = ToQColor(back, theme);
   QPalette p = label->palette();
-  if (p.color(QPalette::Window) == colour) return;
-  p.setColor(QPalette::Window, colour);
-  // Dark text on the signal colours, the theme's text on the face colour.
-  p.setColor(QPalette::WindowText,
-             IsThemeColour(back) ? theme.color(QPalette::WindowText) : QColor(Qt::black));
+  if (p.color(QPalette::Active, QPalette::Window) == colour) return;
+  // Dark text on the signal colours, the theme's text on the face colour; a greyed-out label
+  // keeps the theme's disabled text.
+  const bool theme_colour = IsThemeColour(back);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(g, QPalette::Window, colour);
+    if (g != QPalette::Disabled)
+      p.setColor(g, QPalette::WindowText,
+                 theme_colour ? theme.color(g, QPalette::WindowText) : QColor(Qt::black));
+  }
   label->setPalette(p);
 }
 
