@@ -99,6 +99,23 @@ TEST(Request, CalibrationsSendTwoPairsOnTwoPollsWithTheFlagOnTheFirst) {
       EXPECT_FALSE(all[i].first == all[j].first && all[i].second == all[j].second);
 }
 
+TEST(Request, PageWithItsOwnButtonTableSetsFlagsAndCounterDirectly) {
+  LiveMonitor m;
+  m.OrTestFlags(1, 0x04);
+  m.OrTestFlags(2, 0x02);
+  m.OrTestFlags(3, 0xFF);  // no such flags byte
+  m.OrTestFlags(0, 0x20);
+  m.SetSpecialCodeCounter(22);
+  const Request r1 = Poll(m);
+  EXPECT_EQ(r1[st::ReqTestFlagsA], 0x20);
+  EXPECT_EQ(r1[st::ReqTestFlagsB], 0x04);
+  EXPECT_EQ(r1[st::ReqTestFlagsC], 0x02);
+  EXPECT_EQ(r1[st::ReqSpecialCode], st::kSpaCalibration1.first);
+  const Request r2 = Poll(m);
+  EXPECT_EQ(r2[st::ReqTestFlagsB], 0);
+  EXPECT_EQ(r2[st::ReqSpecialCode + 1], st::kSpaCalibration2.second);
+}
+
 TEST(Request, AsksForThePickupStreamWhileWanted) {
   LiveMonitor m;
   m.SetPickupStreamWanted(true);
@@ -240,6 +257,16 @@ TEST_F(SelftestRun, InputAlreadyClosedAtTheStartNeverWaits) {
   m.ShowLive(Testing().data(), image);
   EXPECT_NE(m.Report().find("4) Powerout2 - In0: ERROR1   In1: OK"), std::string::npos)
       << m.Report();
+}
+
+TEST_F(SelftestRun, PageChosenStartRunsTheSameWay) {
+  m.BeginSelftest(SelftestEvaluating, 5);  // not a start state: ignored
+  EXPECT_EQ(m.SelfTest().State(), SelftestIdle);
+  m.BeginSelftest(SelftestRestarting, 60);
+  EXPECT_EQ(Text(m.Display(), LblSelftest), "Restarting unit (60)...");
+  m.ShowLive(Rest().data(), image);
+  m.ShowLive(Rest().data(), image);
+  EXPECT_EQ(m.SelfTest().State(), SelftestTesting);
 }
 
 TEST_F(SelftestRun, TurningEngineAsksForARestartFirst) {

@@ -136,6 +136,17 @@ TEST(LivePanel, SignedCheckBoxAsksForTheBlockAgain) {
   EXPECT_EQ(page.Find("LabelProp1")->text(), "Prop1 = -1 ");
 }
 
+TEST(LivePanel, HostedWithoutTheControlsAPageKeepsItself) {
+  LiveMonitor m;
+  QWidget host;
+  new LivePanel(m, &host, /*signedBoxes=*/false);
+  new SelftestView(m, &host, /*ownButton=*/false);
+  EXPECT_EQ(host.findChild<QWidget*>("ButtonSelftest"), nullptr);
+  EXPECT_EQ(host.findChild<QWidget*>("CheckBoxPropMon1"), nullptr);
+  EXPECT_NE(host.findChild<QWidget*>("LabelSelftest"), nullptr);
+  EXPECT_NE(host.findChild<QWidget*>("LabelProp1"), nullptr);
+}
+
 // The panel and the self-test view behind the real link, the sequencer and the simulated unit,
 // on the virtual clock.
 class PanelOnUnit : public ::testing::Test {

@@ -36,16 +36,21 @@ constexpr CodeStep kCodeSteps[] = {
 
 void LiveMonitor::PressTest(TestButton button) {
   const ButtonBit b = kButtonBits[static_cast<int>(button)];
-  flags_[b.flags] = static_cast<uint8_t>(flags_[b.flags] | 1 << b.bit);
+  OrTestFlags(b.flags, static_cast<uint8_t>(1 << b.bit));
+}
+
+void LiveMonitor::OrTestFlags(int which, uint8_t bits) {
+  if (which < 0 || which > 2) return;
+  flags_[which] = static_cast<uint8_t>(flags_[which] | bits);
 }
 
 void LiveMonitor::CalibrateDwell() {
-  flags_[0] = static_cast<uint8_t>(flags_[0] | 1 << st::TfaCalibDwell);
+  OrTestFlags(0, 1 << st::TfaCalibDwell);
   special_ = kDwellCalibrationStart;
 }
 
 void LiveMonitor::CalibrateSpa() {
-  flags_[0] = static_cast<uint8_t>(flags_[0] | 1 << st::TfaCalibSpa);
+  OrTestFlags(0, 1 << st::TfaCalibSpa);
   special_ = kSpaCalibrationStart;
 }
 
@@ -86,6 +91,11 @@ bool LiveMonitor::StartSelftest() {
   const bool reset = selftest_.Start(block_.data());
   selftest_.Label(&display_.labels[LblSelftest], options_.language);
   return reset;
+}
+
+void LiveMonitor::BeginSelftest(int state, int countdown) {
+  selftest_.Begin(state, countdown);
+  selftest_.Label(&display_.labels[LblSelftest], options_.language);
 }
 
 void LiveMonitor::Tick() {

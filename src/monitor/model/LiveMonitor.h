@@ -39,6 +39,10 @@ class LiveMonitor {
   void PressTest(TestButton button);
   void CalibrateDwell();  // ButtonCalibDwell
   void CalibrateSpa();    // ButtonCalibSPA
+  // The same for a page that keeps its own table of buttons: flags 0 A, 1 B, 2 C; the counter
+  // of the calibration code (2 dwell, 22 SPA).
+  void OrTestFlags(int which, uint8_t bits);
+  void SetSpecialCodeCounter(int value) { special_ = value; }
   // The pick-up monitor is shown and not paused.
   void SetPickupStreamWanted(bool wanted) { streamWanted_ = wanted; }
 
@@ -53,6 +57,8 @@ class LiveMonitor {
 
   // ButtonSelftest: true when the engine turns and the unit must be reset first.
   bool StartSelftest();
+  // The same for a page that chose state and countdown itself (1 and 60, or 2 and 20).
+  void BeginSelftest(int state, int countdown);
   // The 55 ms tick: the self-test countdown and its label.
   void Tick();
   // The unit status text of the status bar, for the self-test report.

@@ -51,15 +51,19 @@ const WallClock& SystemClock() {
 }
 
 bool Selftest::Start(const uint8_t* b) {
+  const bool turning = LiveWord(b, st::MonwRpm) != 0;
+  if (turning)
+    Begin(SelftestRestarting, kSelftestRestartTicks);
+  else
+    Begin(SelftestStarting, kSelftestStartTicks);
+  return turning;
+}
+
+void Selftest::Begin(int state, int countdown) {
+  if (state != SelftestRestarting && state != SelftestStarting) return;
   passed_ = false;
-  if (LiveWord(b, st::MonwRpm) != 0) {
-    state_ = SelftestRestarting;
-    countdown_ = kSelftestRestartTicks;
-    return true;
-  }
-  state_ = SelftestStarting;
-  countdown_ = kSelftestStartTicks;
-  return false;
+  state_ = state;
+  countdown_ = countdown;
 }
 
 void Selftest::Tick() {

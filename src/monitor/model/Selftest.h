@@ -41,6 +41,8 @@ class Selftest {
   // The start button; `live151` is the last block (zeros without data). True when the engine
   // turns and the unit must be restarted first (the caller asks the sequencer for a reset).
   bool Start(const uint8_t* live151);
+  // Starts in a state chosen by the caller (restarting or starting) with its countdown.
+  void Begin(int state, int countdown);
   // The tick's countdown: at 0 the test window ends (3 -> 4) and the result goes (5 -> 0).
   void Tick();
   // One decoded block. ORs into *testFlagsB what the unit must run with the next poll.

@@ -35,7 +35,8 @@ QGroupBox* Group(QWidget* parent, QGridLayout** grid) {
 
 }  // namespace
 
-LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), monitor_(monitor) {
+LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
+    : QWidget(parent), monitor_(monitor) {
   setObjectName("LivePanel");
   auto* columns = new QGridLayout(this);
 
@@ -103,6 +104,7 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent) : QWidget(parent), m
   for (int i = 0; i < 5; ++i) {
     g->addWidget(AddValue(LblTest1 + i), i + 5, 0, 1, 2);
     g->addWidget(AddValue(LblProp1 + i), i, 0);
+    if (!signedBoxes) continue;
     auto* box = new QCheckBox(service_);
     box->setObjectName(QString("CheckBoxPropMon%1").arg(i + 1));
     connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
@@ -151,9 +153,10 @@ void LivePanel::Retranslate() {
   rpmGauge_->setAccessibleName(Lang(kRpmGauge));
   sensorGauge_->setAccessibleName(Lang(kSensorGauge));
   for (int i = 0; i < 5; ++i) {
-    propSigned_[static_cast<size_t>(i)]->setText(Lang(kSigned));
-    propSigned_[static_cast<size_t>(i)]->setAccessibleName(Lang(LabelCaption(LblProp1 + i)) + " " +
-                                                           Lang(kSigned));
+    QCheckBox* box = propSigned_[static_cast<size_t>(i)];
+    if (!box) continue;
+    box->setText(Lang(kSigned));
+    box->setAccessibleName(Lang(LabelCaption(LblProp1 + i)) + " " + Lang(kSigned));
   }
 }
 

@@ -21,7 +21,9 @@ class LivePanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit LivePanel(LiveMonitor& monitor, QWidget* parent = nullptr);
+  // signedBoxes: the panel has its own CheckBoxPropMon1..5; a page that keeps them sets the
+  // monitor's options itself and asks for the block again.
+  explicit LivePanel(LiveMonitor& monitor, QWidget* parent = nullptr, bool signedBoxes = true);
 
   // Shows the monitor's last decoded display.
   void Refresh();

@@ -17,13 +17,16 @@ constexpr char kReport[] = "###Selftest report##Selbsttest-Bericht##Protokol aut
 
 }  // namespace
 
-SelftestView::SelftestView(LiveMonitor& monitor, QWidget* parent)
+SelftestView::SelftestView(LiveMonitor& monitor, QWidget* parent, bool ownButton)
     : QWidget(parent), monitor_(monitor) {
   setObjectName("SelftestView");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
-  button_ = new QPushButton(this);
-  button_->setObjectName("ButtonSelftest");
+  if (ownButton) {
+    button_ = new QPushButton(this);
+    button_->setObjectName("ButtonSelftest");
+    connect(button_, &QPushButton::clicked, this, &SelftestView::startRequested);
+  }
   label_ = new QLabel(this);
   label_->setObjectName("LabelSelftest");
   label_->setAutoFillBackground(true);
@@ -38,24 +41,23 @@ SelftestView::SelftestView(LiveMonitor& monitor, QWidget* parent)
   report_->setFont(mono);
   // Six report lines without a scroll bar.
   report_->setMinimumHeight(report_->fontMetrics().lineSpacing() * 7 + 12);
-  grid->addWidget(button_, 0, 0);
+  if (button_) grid->addWidget(button_, 0, 0);
   grid->addWidget(label_, 0, 1);
   grid->addWidget(report_, 1, 0, 1, 2);
   grid->setColumnStretch(1, 1);
-  connect(button_, &QPushButton::clicked, this, &SelftestView::startRequested);
   SetConnected(false);
   Retranslate();
   Refresh();
 }
 
 void SelftestView::Retranslate() {
-  button_->setText(Lang(kButton));
+  if (button_) button_->setText(Lang(kButton));
   label_->setAccessibleName(Lang(LabelCaption(LblSelftest)));
   report_->setAccessibleName(Lang(kReport));
 }
 
 void SelftestView::SetConnected(bool connected) {
-  button_->setEnabled(connected);
+  if (button_) button_->setEnabled(connected);
 }
 
 void SelftestView::Refresh() {

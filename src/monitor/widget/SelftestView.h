@@ -15,7 +15,8 @@ class SelftestView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SelftestView(LiveMonitor& monitor, QWidget* parent = nullptr);
+  // ownButton: the view has its own ButtonSelftest; a page that keeps the button leaves it out.
+  explicit SelftestView(LiveMonitor& monitor, QWidget* parent = nullptr, bool ownButton = true);
 
   // The label and the report as the monitor has them now (after each block and tick).
   void Refresh();
@@ -29,7 +30,7 @@ class SelftestView : public QWidget {
 
  private:
   LiveMonitor& monitor_;
-  QPushButton* button_;
+  QPushButton* button_ = nullptr;
   QLabel* label_;
   QPlainTextEdit* report_;
   unsigned shownRevision_ = 0;
