@@ -5,8 +5,8 @@
 #include <string>
 
 #include "LiveFixture.h"
-#include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveDecoder.h"
+#include "settings/Colours.h"
 #include "settings/Layout.h"
 #include "text/LangText.h"
 
@@ -41,12 +41,18 @@ TEST_F(Decoder, SupplyVoltageTextAndColourFollowTheBands) {
     uint32_t back;
   };
   const Case cases[] = {
-      {12500, "U = 12.5 [V]", kFaceColour}, {15000, "U = 15.0 [V]", kYellow},
-      {6500, "U = 6.5 [V]", kRed},          {18000, "U = 18.0 [V]", kRed},
-      {7000, "U = 7.0 [V]", kRed},          {7001, "U = 7.0 [V]", kYellow},
-      {11000, "U = 11.0 [V]", kYellow},     {11001, "U = 11.0 [V]", kFaceColour},
-      {14998, "U = 15.0 [V]", kFaceColour}, {14999, "U = 15.0 [V]", kYellow},
-      {17998, "U = 18.0 [V]", kYellow},     {17999, "U = 18.0 [V]", kRed},
+      {12500, "U = 12.5 [V]", settings::kNormalColour},
+      {15000, "U = 15.0 [V]", settings::kYellow},
+      {6500, "U = 6.5 [V]", settings::kRed},
+      {18000, "U = 18.0 [V]", settings::kRed},
+      {7000, "U = 7.0 [V]", settings::kRed},
+      {7001, "U = 7.0 [V]", settings::kYellow},
+      {11000, "U = 11.0 [V]", settings::kYellow},
+      {11001, "U = 11.0 [V]", settings::kNormalColour},
+      {14998, "U = 15.0 [V]", settings::kNormalColour},
+      {14999, "U = 15.0 [V]", settings::kYellow},
+      {17998, "U = 18.0 [V]", settings::kYellow},
+      {17999, "U = 18.0 [V]", settings::kRed},
   };
   for (const Case& c : cases) {
     const LiveDisplay& d = Show(Block().W(st::MonwSupply, c.mv));
@@ -63,11 +69,12 @@ TEST_F(Decoder, AdvanceTextsWithBaseMaximumAndReachedMaximum) {
     uint32_t back1;
   };
   const Case cases[] = {
-      {100, 35, 130, 0, "Advance 1 = 0 [°] /max 35 [°]", "Advance 2 = 30 [°]", kFaceColour},
-      {0, 0, 0, 35, "Advance = Base", "Advance = Base/max 35 [°]", kFaceColour},
+      {100, 35, 130, 0, "Advance 1 = 0 [°] /max 35 [°]", "Advance 2 = 30 [°]",
+       settings::kNormalColour},
+      {0, 0, 0, 35, "Advance = Base", "Advance = Base/max 35 [°]", settings::kNormalColour},
       {135, 35, 90, 20, "Advance 1 = 35 [°] /max 35 [°]", "Advance 2 = -10 [°] /max 20 [°]",
-       kYellow},
-      {134, 35, 0, 0, "Advance 1 = 34 [°] /max 35 [°]", "Advance = Base", kFaceColour},
+       settings::kYellow},
+      {134, 35, 0, 0, "Advance 1 = 34 [°] /max 35 [°]", "Advance = Base", settings::kNormalColour},
   };
   for (const Case& c : cases) {
     const LiveDisplay& d = Show(Block()
@@ -101,14 +108,14 @@ TEST_F(Decoder, SensorTextsGaugeAndErrors) {
     int gauge, gaugeMax;
   };
   const Case cases[] = {
-      {1, 45, 2300, 0, "TP= 45 [%]= 2300 [mV]", kFaceColour, 45, 100},
+      {1, 45, 2300, 0, "TP= 45 [%]= 2300 [mV]", settings::kNormalColour, 45, 100},
       // Kind 0 has no error bit of its own: a value past 100 % is the error.
-      {0, 101, 4900, 0, "TP=error = 4900 [mV]", kRed, 0, 100},
-      {0, 100, 4800, 0, "TP= 100 [%]= 4800 [mV]", kFaceColour, 100, 100},
-      {1, 101, 4900, 0, "TP= 101 [%]= 4900 [mV]", kFaceColour, 100, 100},
-      {1, 20, 900, 1 << st::EbThrottleSensor, "TP=error = 900 [mV]", kRed, 0, 100},
-      {2, 80, 2100, 0, "IAP= 80 [kPa]= 2100 [mV]", kFaceColour, 80, 300},
-      {2, 80, 2100, 1 << st::EbPressureSensor, "IAP=error = 2100 [mV]", kRed, 80, 300},
+      {0, 101, 4900, 0, "TP=error = 4900 [mV]", settings::kRed, 0, 100},
+      {0, 100, 4800, 0, "TP= 100 [%]= 4800 [mV]", settings::kNormalColour, 100, 100},
+      {1, 101, 4900, 0, "TP= 101 [%]= 4900 [mV]", settings::kNormalColour, 100, 100},
+      {1, 20, 900, 1 << st::EbThrottleSensor, "TP=error = 900 [mV]", settings::kRed, 0, 100},
+      {2, 80, 2100, 0, "IAP= 80 [kPa]= 2100 [mV]", settings::kNormalColour, 80, 300},
+      {2, 80, 2100, 1 << st::EbPressureSensor, "IAP=error = 2100 [mV]", settings::kRed, 80, 300},
   };
   for (const Case& c : cases) {
     const LiveDisplay& d = Show(Block()
@@ -156,7 +163,8 @@ TEST_F(Decoder, WithoutDataEveryValueShowsItsDashForm) {
   };
   for (const auto& [id, text] : expected) {
     EXPECT_EQ(Text(d, id), text) << LabelObjectName(id);
-    EXPECT_EQ(d.labels[static_cast<size_t>(id)].back, kFaceColour) << LabelObjectName(id);
+    EXPECT_EQ(d.labels[static_cast<size_t>(id)].back, settings::kNormalColour)
+        << LabelObjectName(id);
   }
   EXPECT_FALSE(d.labels[LblDataError].visible);
   EXPECT_EQ(d.rpmGauge.value, 0);
@@ -184,9 +192,10 @@ TEST_F(Decoder, RpmTextLimiterColourAndGaugeOfTheLimiter) {
   image.setB(st::AdrbLimiter, 110);
   const LiveDisplay& d = Show(Block().W(st::MonwRpm, 9400));
   EXPECT_EQ(Text(d, LblRpm), "RPM = 9400");
-  EXPECT_EQ(d.labels[LblRpm].back, kFaceColour);
+  EXPECT_EQ(d.labels[LblRpm].back, settings::kNormalColour);
   EXPECT_EQ(d.rpmGauge.value, 85);
-  EXPECT_EQ(Show(Block().W(st::MonwRpm, 11000).B(st::MonbStatus, 1)).labels[LblRpm].back, kRed);
+  EXPECT_EQ(Show(Block().W(st::MonwRpm, 11000).B(st::MonbStatus, 1)).labels[LblRpm].back,
+            settings::kRed);
   EXPECT_EQ(Text(display, LblLimiter), "Limiter = YES");
   image.setB(st::AdrbLimiter, 0);
   EXPECT_EQ(Show(Block().W(st::MonwRpm, 4000)).rpmGauge.value, 40);
@@ -199,13 +208,13 @@ TEST_F(Decoder, PickupTextsColoursAndSecondPickupVisibility) {
     uint32_t back1;
   };
   const Case cases[] = {
-      {0x01, "Pick-up (CKPS) 1 = is running, positive polarity", kGreen},
-      {0x11, "Pick-up (CKPS) 1 = is running, negative polarity", kGreen},
-      {0x00, "Pick-up (CKPS) 1 = no signal, positive polarity", kFaceColour},
-      {0x41, "Pick-up (CKPS) 1 = is running, polarity error", kRed},
+      {0x01, "Pick-up (CKPS) 1 = is running, positive polarity", settings::kGreen},
+      {0x11, "Pick-up (CKPS) 1 = is running, negative polarity", settings::kGreen},
+      {0x00, "Pick-up (CKPS) 1 = no signal, positive polarity", settings::kNormalColour},
+      {0x41, "Pick-up (CKPS) 1 = is running, polarity error", settings::kRed},
       {0x05,
        "Pick-up (CKPS) 1 = is running, positive polarity, Pick up system error                    ",
-       kRed},
+       settings::kRed},
   };
   for (const Case& c : cases) {
     const LiveDisplay& d = Show(Block().B(st::MonbPickupStatus, c.status));
@@ -226,28 +235,28 @@ TEST_F(Decoder, FunctionsShowStateColourAndGreyWhenNotEnabled) {
   const LiveDisplay& d =
       Show(Block().B(st::MonbFunctionsEnabled, 0x7D).B(st::MonbFunctionsActive, 0x0D));
   EXPECT_EQ(Text(d, LblKillSwitch), "Kill switch = YES");
-  EXPECT_EQ(d.labels[LblKillSwitch].back, kRed);
+  EXPECT_EQ(d.labels[LblKillSwitch].back, settings::kRed);
   EXPECT_EQ(Text(d, LblBlocking), "Blocking = ---");  // bit 1 not enabled
   EXPECT_FALSE(d.labels[LblBlocking].enabled);
   EXPECT_EQ(Text(d, LblClutch), "Quickshift = YES");
-  EXPECT_EQ(d.labels[LblClutch].back, kGreen);
+  EXPECT_EQ(d.labels[LblClutch].back, settings::kGreen);
   EXPECT_EQ(Text(d, LblRetard), "Retard = YES");
-  EXPECT_EQ(d.labels[LblRetard].back, kCyan);
+  EXPECT_EQ(d.labels[LblRetard].back, settings::kCyan);
   EXPECT_EQ(Text(d, LblSecondAdvance), "2nd advance chart = NO");
-  EXPECT_EQ(d.labels[LblSecondAdvance].back, kFaceColour);
+  EXPECT_EQ(d.labels[LblSecondAdvance].back, settings::kNormalColour);
   // The tacho lambda output reads the other way round.
   EXPECT_EQ(Text(d, LblTachoLambda), "Tacho Lambda = YES");
-  EXPECT_EQ(d.labels[LblTachoLambda].back, kCyan);
+  EXPECT_EQ(d.labels[LblTachoLambda].back, settings::kCyan);
   const LiveDisplay& e =
       Show(Block().B(st::MonbFunctionsEnabled, 0x40).B(st::MonbFunctionsActive, 0x40));
   EXPECT_EQ(Text(e, LblTachoLambda), "Tacho Lambda = NO");
-  EXPECT_EQ(e.labels[LblTachoLambda].back, kFaceColour);
+  EXPECT_EQ(e.labels[LblTachoLambda].back, settings::kNormalColour);
 }
 
 TEST_F(Decoder, StartLimiterLimiterAndDataError) {
   EXPECT_EQ(Text(Show(Block().B(st::MonbFunctionsActive, 0x10)), LblStartLimiter),
             "Start limiter = YES");
-  EXPECT_EQ(display.labels[LblStartLimiter].back, kRed);
+  EXPECT_EQ(display.labels[LblStartLimiter].back, settings::kRed);
   EXPECT_EQ(Text(Show(Block().B(st::MonbStatus, 0x04)), LblStartLimiter), "Start limiter = READY");
   EXPECT_EQ(Text(Show(Block()), LblStartLimiter), "Start limiter = NO");
   EXPECT_EQ(Text(display, LblLimiter), "Limiter = NO");
@@ -269,12 +278,12 @@ TEST_F(Decoder, TestAndProprietaryValuesSignedOnlyWhenTicked) {
 TEST_F(Decoder, InputsGroundedOpenAndTheFourInputsOnlyWhenValid) {
   const LiveDisplay& d = Show(Block().B(st::MonbInputStates, 0x03).B(st::MonbInputs, 0x15));
   EXPECT_EQ(Text(d, LblInput0), "Input = Grounded");
-  EXPECT_EQ(d.labels[LblInput0].back, kMagenta);
-  EXPECT_EQ(d.labels[LblInput1].back, kCyan);
+  EXPECT_EQ(d.labels[LblInput0].back, settings::kMagenta);
+  EXPECT_EQ(d.labels[LblInput1].back, settings::kCyan);
   EXPECT_EQ(Text(d, LblInputA1), "YES");
-  EXPECT_EQ(d.labels[LblInputA1].back, kGreen);
+  EXPECT_EQ(d.labels[LblInputA1].back, settings::kGreen);
   EXPECT_EQ(Text(d, LblInputA1 + 1), "NO");
-  EXPECT_EQ(d.labels[LblInputA1 + 1].back, kRed);
+  EXPECT_EQ(d.labels[LblInputA1 + 1].back, settings::kRed);
   const LiveDisplay& e = Show(Block().B(st::MonbInputs, 0x0F));
   EXPECT_EQ(Text(e, LblInput0), "Input = Open");
   EXPECT_EQ(Text(e, LblInputA1), "---");
@@ -285,11 +294,11 @@ TEST_F(Decoder, ServoFormsColourAndEnabled) {
   b.W(st::MonwServoActual, 2000).W(st::MonwServoDesired, 2100);
   b.B(st::MonbServoActualPerc, 40).B(st::MonbServoDesiredPerc, 43);
   EXPECT_EQ(Text(Show(b), LblServo), "Servo = 2000/2100 [mV]");
-  EXPECT_EQ(display.labels[LblServo].back, kRed);  // not reported in order
+  EXPECT_EQ(display.labels[LblServo].back, settings::kRed);  // not reported in order
   EXPECT_FALSE(display.labels[LblServo].enabled);
   b.B(st::MonbStatus, 0x30).B(st::MonbErrors, 0x10);
   EXPECT_EQ(Text(Show(b), LblServo), "Servo = 40/43 [%] (2000/2100 [mV])");
-  EXPECT_EQ(display.labels[LblServo].back, kFaceColour);
+  EXPECT_EQ(display.labels[LblServo].back, settings::kNormalColour);
   EXPECT_TRUE(display.labels[LblServo].enabled);
 }
 
@@ -299,13 +308,13 @@ TEST_F(Decoder, PowerOutputsNameTheirFunctionAndColourWhenOn) {
   b.B(st::MonbOutputFunctionFirst + 2, 254).B(st::MonbOutputStates, 0x0D);
   const LiveDisplay& d = Show(b);
   EXPECT_EQ(Text(d, LblPowerOut1), "POUT1(Fuel pump) = YES");
-  EXPECT_EQ(d.labels[LblPowerOut1].back, kTeal);
+  EXPECT_EQ(d.labels[LblPowerOut1].back, settings::kTeal);
   EXPECT_EQ(Text(d, LblPowerOut1 + 1), "POUT2(Gear shift light) = NO");
-  EXPECT_EQ(d.labels[LblPowerOut1 + 1].back, kFaceColour);
+  EXPECT_EQ(d.labels[LblPowerOut1 + 1].back, settings::kNormalColour);
   EXPECT_EQ(Text(d, LblPowerOut1 + 2), "POUT3(Power jet) = YES");
-  EXPECT_EQ(d.labels[LblPowerOut1 + 2].back, kGreen);
+  EXPECT_EQ(d.labels[LblPowerOut1 + 2].back, settings::kGreen);
   EXPECT_EQ(Text(d, LblPowerOut1 + 3), "POUT4(Special out) = YES");
-  EXPECT_EQ(d.labels[LblPowerOut1 + 3].back, kYellow);
+  EXPECT_EQ(d.labels[LblPowerOut1 + 3].back, settings::kYellow);
   EXPECT_FALSE(d.labels[LblPowerOut1 + 3].visible);
   char caption[64];
   PowerOutButtonCaption(1, b.data(), image, text::kEnglish, caption, sizeof caption);

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "LiveFixture.h"
-#include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveMonitor.h"
+#include "monitor/model/MonitorListener.h"
+#include "settings/Colours.h"
 #include "settings/Layout.h"
 #include "text/LangText.h"
 
@@ -149,6 +150,25 @@ TEST(Monitor, AnnouncedStreamArmsTheCapture) {
   EXPECT_TRUE(capture.Armed());
 }
 
+TEST(Monitor, OnTheFanOutDecodesBlocksAndCountsTheTicks) {
+  LiveMonitor m;
+  st::SettingsImage image;
+  MonitorListener listener(m, image);
+  int changes = 0;
+  listener.changed = [&] { ++changes; };
+  link::LiveFanOut fanOut;
+  fanOut.Add(&listener);
+  fanOut.Live(Block().W(st::MonwRpm, 2500).data());
+  EXPECT_EQ(Text(m.Display(), LblRpm), "RPM = 2500");
+  m.BeginSelftest(SelftestStarting, 20);
+  fanOut.Tick(1);
+  EXPECT_EQ(m.SelfTest().Countdown(), 19);
+  fanOut.Live(nullptr);
+  EXPECT_EQ(Text(m.Display(), LblRpm), "RPM = ---");
+  EXPECT_EQ(changes, 3);
+  fanOut.Remove(&listener);
+}
+
 // ---- self-test on hand-written blocks ----
 
 class SelftestRun : public ::testing::Test {
@@ -198,7 +218,7 @@ TEST_F(SelftestRun, AllReactionsSeenGiveResultOkAndTheFullReport) {
   EXPECT_EQ(Run(Testing()), 0x0F);
   EXPECT_TRUE(m.SelfTest().Passed());
   EXPECT_EQ(Text(m.Display(), LblSelftest), "Result OK...");
-  EXPECT_EQ(m.Display().labels[LblSelftest].back, kGreen);
+  EXPECT_EQ(m.Display().labels[LblSelftest].back, settings::kGreen);
   EXPECT_EQ(m.Report(),
             "Selftest: 07.03.2026-09:05:41\n"
             "Velmotra VDI-12   240614B+\n"
@@ -227,7 +247,7 @@ TEST_P(SelftestMissing, NamesItsLine) {
   Run(c.during);
   EXPECT_FALSE(m.SelfTest().Passed());
   EXPECT_EQ(Text(m.Display(), LblSelftest), "Result ERROR...");
-  EXPECT_EQ(m.Display().labels[LblSelftest].back, kRed);
+  EXPECT_EQ(m.Display().labels[LblSelftest].back, settings::kRed);
   EXPECT_NE(m.Report().find(c.line), std::string::npos) << m.Report();
 }
 

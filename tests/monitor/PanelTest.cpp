@@ -16,10 +16,10 @@
 
 #include "LiveFixture.h"
 #include "link/VirtualBench.h"
-#include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveMonitor.h"
 #include "monitor/widget/LivePanel.h"
 #include "monitor/widget/SelftestView.h"
+#include "settings/Colours.h"
 #include "settings/Layout.h"
 #include "text/LangText.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "link/VirtualBench.h"
-#include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveMonitor.h"
+#include "settings/Colours.h"
 
 namespace ravset::monitor {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(SimMonitor, SelftestOfARunningUnitRestartsItAndEndsOk) {
   ASSERT_GT(mon.Display().values.rpm, 0u);
   RunSelftest();
   EXPECT_EQ(Label(LblSelftest), "Result OK...");
-  EXPECT_EQ(mon.Display().labels[LblSelftest].back, kGreen);
+  EXPECT_EQ(mon.Display().labels[LblSelftest].back, settings::kGreen);
   const std::string& r = mon.Report();
   EXPECT_EQ(r.rfind("Selftest: 12.12.2026-23:59:01\nVelmotra VDI-12\n1) servo: OK\n", 0), 0u) << r;
   EXPECT_NE(r.find("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"), std::string::npos)
@@ -95,7 +95,7 @@ TEST_F(SimMonitor, UnitThatLeavesOutputOneAloneEndsWithError) {
   Connect(sim::SelftestFault::Powerout1);
   RunSelftest();
   EXPECT_EQ(Label(LblSelftest), "Result ERROR...");
-  EXPECT_EQ(mon.Display().labels[LblSelftest].back, kRed);
+  EXPECT_EQ(mon.Display().labels[LblSelftest].back, settings::kRed);
   const std::string& r = mon.Report();
   EXPECT_NE(r.find("1) servo: OK"), std::string::npos) << r;
   EXPECT_NE(r.find("2) tacho: OK"), std::string::npos) << r;

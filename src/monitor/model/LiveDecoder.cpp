@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "monitor/model/LiveColours.h"
+#include "settings/Colours.h"
 #include "settings/Layout.h"
 #include "text/LangText.h"
 #include "text/Messages.h"
@@ -141,19 +141,19 @@ struct OutputFunction {
 OutputFunction OutputFunctionOf(int code) {
   switch (code) {
     case 1:
-      return {msg::kFuelPump, kTeal};
+      return {msg::kFuelPump, settings::kTeal};
     case 2:
-      return {msg::kGearShiftLight, kMagenta};
+      return {msg::kGearShiftLight, settings::kMagenta};
     case 3:
     case 253:
     case 254:
-      return {msg::kPowerJet, kGreen};
+      return {msg::kPowerJet, settings::kGreen};
     case 4:
-      return {msg::kN2o, kGreen};
+      return {msg::kN2o, settings::kGreen};
     case 255:
-      return {msg::kSpecialOut, kYellow};
+      return {msg::kSpecialOut, settings::kYellow};
     default:
-      return {msg::kNotUsed, kWhite};
+      return {msg::kNotUsed, settings::kWhite};
   }
 }
 int OutputFunctionCode(int output, const uint8_t* b, const st::SettingsImage& image) {
@@ -168,19 +168,19 @@ void Rpm(const uint8_t* b, const st::SettingsImage& image, LiveDisplay& d) {
     Put(l, "RPM = %u", rpm);
   else
     Put(l, "RPM = ---");
-  l.back = b && Bit(b, st::MonbStatus, st::SbLimiter) ? kRed : kFaceColour;
+  l.back = b && Bit(b, st::MonbStatus, st::SbLimiter) ? settings::kRed : settings::kNormalColour;
   const int limiter = image.b(st::AdrbLimiter);
   d.rpmGauge = {std::min(100, static_cast<int>(rpm) / (limiter ? limiter : 100)), 100,
-                kDesktopColour};
+                settings::kDesktopColour};
 }
 
 void Sensor(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDisplay& d) {
   LiveLabel& l = d.labels[LblSensor];
-  l.back = kFaceColour;
+  l.back = settings::kNormalColour;
   if (!b) {
     const bool iap = image.b(st::AdrbLoadSensor) == 2;
     Put(l, iap ? "IAP= ---" : "TP= ---");
-    d.sensorGauge = {0, iap ? 300 : 100, iap ? kPurple : kGrey};
+    d.sensorGauge = {0, iap ? 300 : 100, iap ? settings::kPurple : settings::kGrey};
     return;
   }
   const int kind = b[st::MonbSensorKind];
@@ -188,20 +188,20 @@ void Sensor(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDisp
   const unsigned mv = LiveWord(b, st::MonwSensorVoltage);
   if (kind <= 1) {
     d.sensorGauge = {static_cast<int>(std::min(load, 100u)), 100,
-                     kind == 0 ? kGrey : kDesktopColour};
+                     kind == 0 ? settings::kGrey : settings::kDesktopColour};
     if (Bit(b, st::MonbErrors, st::EbThrottleSensor) || (kind == 0 && load > 100)) {
       Put(l, "TP=%s = %u [mV]", Msg(msg::kError, lang).s, mv);
-      l.back = kRed;
+      l.back = settings::kRed;
       d.sensorGauge.value = 0;
     } else {
       Put(l, "TP= %u [%%]= %u [mV]", load, mv);
     }
     return;
   }
-  d.sensorGauge = {static_cast<int>(std::min(load, 300u)), 300, kPurple};
+  d.sensorGauge = {static_cast<int>(std::min(load, 300u)), 300, settings::kPurple};
   if (Bit(b, st::MonbErrors, st::EbPressureSensor)) {
     Put(l, "IAP=%s = %u [mV]", Msg(msg::kError, lang).s, mv);
-    l.back = kRed;
+    l.back = settings::kRed;
   } else {
     Put(l, "IAP= %u [kPa]= %u [mV]", load, mv);
   }
@@ -211,7 +211,7 @@ void Pickups(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDis
   const Text name = Msg(msg::kPickup, lang);
   for (int p = 0; p < 2; ++p) {
     LiveLabel& l = d.labels[LblPickup1 + p];
-    l.back = kFaceColour;
+    l.back = settings::kNormalColour;
     if (!b) {
       Put(l, "%s %i =  ---", name.s, p + 1);
       continue;
@@ -219,17 +219,17 @@ void Pickups(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDis
     const int s = b[st::MonbPickupStatus];
     const bool signal = s >> (st::PsbSignal1 + p) & 1;
     Put(l, "%s %i = %s", name.s, p + 1, Msg(signal ? msg::kIsRunning : msg::kNoSignal, lang).s);
-    if (signal) l.back = kGreen;
+    if (signal) l.back = settings::kGreen;
     if (s >> (st::PsbPolarityError1 + p) & 1) {
       Add(l, "%s", Msg(msg::kPolarityError, lang).s);
-      l.back = kRed;
+      l.back = settings::kRed;
     } else {
       const bool negative = s >> (st::PsbNegative1 + p) & 1;
       Add(l, "%s", Msg(negative ? msg::kNegativePolarity : msg::kPositivePolarity, lang).s);
     }
     if (s >> (st::PsbSystemError1 + p) & 1) {
       Add(l, ", %s", Msg(msg::kPickupSystemError, lang).s);
-      l.back = kRed;
+      l.back = settings::kRed;
     }
   }
   const int system = b ? b[st::MonbPickupSystem] : image.b(st::AdrbSyncMethod);
@@ -240,7 +240,7 @@ void Pickups(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDis
 
 void Supply(const uint8_t* b, LiveDisplay& d) {
   LiveLabel& l = d.labels[LblSupply];
-  l.back = kFaceColour;
+  l.back = settings::kNormalColour;
   if (!b) {
     Put(l, "U = --- [V]");
     return;
@@ -248,16 +248,18 @@ void Supply(const uint8_t* b, LiveDisplay& d) {
   const unsigned mv = LiveWord(b, st::MonwSupply);
   Put(l, "U = %.1f [V]", mv / 1000.0);
   if (mv > 7000 && mv < 17999)
-    l.back = mv <= 11000 ? kYellow : mv <= 14998 ? kFaceColour : kYellow;
+    l.back = mv <= 11000   ? settings::kYellow
+             : mv <= 14998 ? settings::kNormalColour
+                           : settings::kYellow;
   else
-    l.back = kRed;
+    l.back = settings::kRed;
 }
 
 void Advance(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDisplay& d) {
   const Text adv = Msg(msg::kAdvance, lang);
   for (int c = 0; c < 4; ++c) {
     LiveLabel& l = d.labels[LblAdvance1 + c];
-    l.back = kFaceColour;
+    l.back = settings::kNormalColour;
     if (!b || c >= 2) {
       Put(l, "%s %i = --- [°]", adv.s, c + 1);
       continue;
@@ -276,7 +278,7 @@ void Advance(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDis
     } else {
       Put(l, "%s %i = %i [°]", adv.s, c + 1, current);
     }
-    if (max >= 1 && current >= max) l.back = kYellow;
+    if (max >= 1 && current >= max) l.back = settings::kYellow;
   }
   const int channels = std::min(
       4, b ? static_cast<int>(b[st::MonbChannels]) : static_cast<int>(image.b(st::AdrbOutputs)));
@@ -291,18 +293,18 @@ void Functions(const uint8_t* b, const st::SettingsImage& image, int lang, LiveD
     uint32_t colour;
   };
   static constexpr Fn kFns[] = {
-      {LblKillSwitch, st::FnKillSwitch, msg::kKillSwitch, kRed},
-      {LblBlocking, st::FnBlocking, msg::kBlocking, kRed},
-      {LblClutch, st::FnClutch, msg::kQuickshift, kGreen},
-      {LblRetard, st::FnRetard, msg::kRetard, kCyan},
-      {LblSecondAdvance, st::FnSecondAdvance, msg::kSecondAdvanceChart, kGreen},
-      {LblTachoLambda, st::FnTachoLambda, msg::kTachoLambda, kCyan},
+      {LblKillSwitch, st::FnKillSwitch, msg::kKillSwitch, settings::kRed},
+      {LblBlocking, st::FnBlocking, msg::kBlocking, settings::kRed},
+      {LblClutch, st::FnClutch, msg::kQuickshift, settings::kGreen},
+      {LblRetard, st::FnRetard, msg::kRetard, settings::kCyan},
+      {LblSecondAdvance, st::FnSecondAdvance, msg::kSecondAdvanceChart, settings::kGreen},
+      {LblTachoLambda, st::FnTachoLambda, msg::kTachoLambda, settings::kCyan},
   };
   const uint8_t enabled = b ? b[st::MonbFunctionsEnabled] : EnabledBySettings(image);
   for (const Fn& f : kFns) {
     LiveLabel& l = d.labels[f.label];
     const Text name = Msg(f.message, lang);
-    l.back = kFaceColour;
+    l.back = settings::kNormalColour;
     l.enabled = (enabled >> f.bit & 1) != 0;
     if (!b || !l.enabled) {
       Put(l, "%s = ---", name.s);
@@ -318,7 +320,7 @@ void Functions(const uint8_t* b, const st::SettingsImage& image, int lang, LiveD
   LiveLabel& limiter = d.labels[LblLimiter];
   const Text startName = Msg(msg::kStartLimiter, lang);
   const Text limiterName = Msg(msg::kLimiter, lang);
-  start.back = limiter.back = kFaceColour;
+  start.back = limiter.back = settings::kNormalColour;
   if (!b) {
     Put(start, "%s = ---", startName.s);
     Put(limiter, "%s = ---", limiterName.s);
@@ -326,19 +328,19 @@ void Functions(const uint8_t* b, const st::SettingsImage& image, int lang, LiveD
     int word = msg::kNo;
     if (Bit(b, st::MonbFunctionsActive, st::FnStartLimiter)) {
       word = msg::kYes;
-      start.back = kRed;
+      start.back = settings::kRed;
     } else if (Bit(b, st::MonbStatus, st::SbStartLimiterReady)) {
       word = msg::kReady;
     }
     Put(start, "%s = %s", startName.s, Msg(word, lang).s);
     const bool on = Bit(b, st::MonbStatus, st::SbLimiter);
     Put(limiter, "%s = %s", limiterName.s, Msg(on ? msg::kYes : msg::kNo, lang).s);
-    if (on) limiter.back = kRed;
+    if (on) limiter.back = settings::kRed;
   }
 
   LiveLabel& err = d.labels[LblDataError];
   Put(err, "%s", Lang(kDataErrorText, lang).s);
-  err.back = kRed;
+  err.back = settings::kRed;
   err.visible = b && Bit(b, st::MonbErrors, st::EbDataError);
 }
 
@@ -346,7 +348,7 @@ void TestValues(const uint8_t* b, const DecodeOptions& o, LiveDisplay& d) {
   for (int i = 0; i < 5; ++i) {
     LiveLabel& t = d.labels[LblTest1 + i];
     LiveLabel& p = d.labels[LblProp1 + i];
-    t.back = p.back = kFaceColour;
+    t.back = p.back = settings::kNormalColour;
     if (!b) {
       Put(t, "Test%d = --- ", i + 1);
       Put(p, "Prop%d = --- ", i + 1);
@@ -365,32 +367,32 @@ void Inputs(const uint8_t* b, int lang, LiveDisplay& d) {
   const Text input = Msg(msg::kInput, lang);
   for (int i = 0; i < 2; ++i) {
     LiveLabel& l = d.labels[LblInput0 + i];
-    l.back = kFaceColour;
+    l.back = settings::kNormalColour;
     if (!b) {
       Put(l, "%s = ---", input.s);
       continue;
     }
     const bool grounded = Bit(b, st::MonbInputStates, st::IsbInput0 + i);
     Put(l, "%s = %s", input.s, Msg(grounded ? msg::kGrounded : msg::kOpen, lang).s);
-    if (grounded) l.back = i == 0 ? kMagenta : kCyan;
+    if (grounded) l.back = i == 0 ? settings::kMagenta : settings::kCyan;
   }
   const bool valid = b && (b[st::MonbInputs] & 0x10) != 0;
   for (int i = 0; i < 4; ++i) {
     LiveLabel& l = d.labels[LblInputA1 + i];
     if (!valid) {
       Put(l, "---");
-      l.back = kFaceColour;
+      l.back = settings::kNormalColour;
       continue;
     }
     const bool on = Bit(b, st::MonbInputs, i);
     Put(l, "%s", Msg(on ? msg::kYes : msg::kNo, lang).s);
-    l.back = on ? kGreen : kRed;
+    l.back = on ? settings::kGreen : settings::kRed;
   }
 }
 
 void Servo(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDisplay& d) {
   LiveLabel& p = d.labels[LblProgrammings];
-  p.back = kFaceColour;
+  p.back = settings::kNormalColour;
   const Text count = Msg(msg::kNumberOfProgramming, lang);
   if (b)
     Put(p, "%s= %u", count.s, static_cast<unsigned>(LiveWord(b, st::MonwProgrammings)));
@@ -400,7 +402,7 @@ void Servo(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDispl
   LiveLabel& l = d.labels[LblServo];
   if (!b) {
     Put(l, "Servo = ---");
-    l.back = kFaceColour;
+    l.back = settings::kNormalColour;
     l.enabled = image.b(st::AdrbServoEnable) != 0;
     return;
   }
@@ -411,7 +413,7 @@ void Servo(const uint8_t* b, const st::SettingsImage& image, int lang, LiveDispl
         b[st::MonbServoDesiredPerc], actual, desired);
   else
     Put(l, "Servo = %i/%i [mV]", actual, desired);
-  l.back = Bit(b, st::MonbErrors, st::EbServoInOrder) ? kFaceColour : kRed;
+  l.back = Bit(b, st::MonbErrors, st::EbServoInOrder) ? settings::kNormalColour : settings::kRed;
   l.enabled = Bit(b, st::MonbStatus, st::SbServoEnabled);
 }
 
@@ -421,7 +423,7 @@ void PowerOuts(const uint8_t* b, const st::SettingsImage& image, int lang, LiveD
     LiveLabel& l = d.labels[LblPowerOut1 + k];
     const OutputFunction f = OutputFunctionOf(OutputFunctionCode(k, b, image));
     const Text name = Msg(f.message, lang);
-    l.back = kFaceColour;
+    l.back = settings::kNormalColour;
     l.visible = k < 3;
     if (!b) {
       Put(l, "POUT%i(%s) = ---", k + 1, name.s);
@@ -436,7 +438,7 @@ void PowerOuts(const uint8_t* b, const st::SettingsImage& image, int lang, LiveD
 void HourMeter(const uint8_t* b, int lang, LiveDisplay& d) {
   LiveLabel& hours = d.labels[LblHourMeter];
   LiveLabel& over = d.labels[LblOvervoltages];
-  hours.back = over.back = kFaceColour;
+  hours.back = over.back = settings::kNormalColour;
   const Text hourName = Msg(msg::kHourMeter, lang);
   const Text overName = Msg(msg::kOvervoltages, lang);
   if (!b) {

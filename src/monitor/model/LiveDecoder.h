@@ -53,7 +53,7 @@ enum LiveLabelId : int {
 
 struct LiveLabel {
   char text[160] = {};
-  uint32_t back = 0;  // 0x00BBGGRR or a theme colour (LiveColours.h)
+  uint32_t back = 0;  // 0x00BBGGRR or a theme colour (settings/Colours.h)
   bool visible = true;
   bool enabled = true;
 };

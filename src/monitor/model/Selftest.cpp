@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "monitor/model/LiveColours.h"
+#include "settings/Colours.h"
 #include "settings/Layout.h"
 #include "text/LangText.h"
 
@@ -117,8 +117,8 @@ void Selftest::Evaluate(const uint8_t* b, const LiveDisplay& shown, const st::Se
   const bool servo = (b[st::MonbErrors] >> st::EbServoInOrder & 1) != 0;
   const unsigned target = image.b(st::AdrbTestRpm) * 100u;
   const bool tacho = 100 * maxRpm_ >= 99 * target && 100 * maxRpm_ <= 101 * target;
-  const bool pickup1 = shown.labels[LblPickup1].back == kGreen;
-  const bool pickup2 = shown.labels[LblPickup2].back == kGreen;
+  const bool pickup1 = shown.labels[LblPickup1].back == settings::kGreen;
+  const bool pickup2 = shown.labels[LblPickup2].back == settings::kGreen;
   auto advanceOk = [&](int k) {
     const unsigned a = LiveWord(b, k);
     return a > kTestAdvanceLow && a <= kTestAdvanceHigh;
@@ -172,7 +172,7 @@ void Selftest::Evaluate(const uint8_t* b, const LiveDisplay& shown, const st::Se
 }
 
 void Selftest::Label(LiveLabel* l, int language) const {
-  l->back = kFaceColour;
+  l->back = settings::kNormalColour;
   l->text[0] = '\0';
   const char* format = nullptr;
   switch (state_) {
@@ -190,7 +190,7 @@ void Selftest::Label(LiveLabel* l, int language) const {
       const std::string_view t =
           text::ResolveLangText(passed_ ? kResultOk : kResultError, language);
       std::snprintf(l->text, sizeof l->text, "%.*s", static_cast<int>(t.size()), t.data());
-      l->back = passed_ ? kGreen : kRed;
+      l->back = passed_ ? settings::kGreen : settings::kRed;
       return;
     }
     default:

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "monitor/model/LiveColours.h"
 #include "monitor/model/LiveMonitor.h"
 #include "monitor/widget/LiveStyle.h"
+#include "settings/Colours.h"
 
 namespace ravset::monitor {
 

@@ -5,17 +5,23 @@
 #include <QPalette>
 #include <QProgressBar>
 
-#include "monitor/model/LiveColours.h"
+#include "settings/Colours.h"
 #include "text/LangText.h"
 
 namespace ravset::monitor {
 
 namespace {
 
+bool IsThemeColour(uint32_t c) {
+  return c == settings::kNormalColour || c == settings::kDesktopColour;
+}
+
+// 0x00BBGGRR, or a colour of the theme.
 QColor ToQColor(uint32_t c, const QPalette& theme) {
-  if (c == kFaceColour) return theme.color(QPalette::Window);
-  if (c == kDesktopColour) return theme.color(QPalette::Highlight);
-  return QColor::fromRgb(ToRgb(c));
+  if (c == settings::kNormalColour) return theme.color(QPalette::Window);
+  if (c == settings::kDesktopColour) return theme.color(QPalette::Highlight);
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                static_cast<int>(c >> 16 & 0xFF));
 }
 
 }  // namespace
