@@ -21,6 +21,7 @@
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
 #include "shell/AboutBox.h"
@@ -65,6 +66,8 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   seq_ = std::make_unique<link::Sequencer>(*link_, *seqView_, image_, history_.get());
   seq_->UnitRequest = 0;
   ticks_ = std::make_unique<link::TickDriver>(*link_, *seq_);
+  // The pick-up captures are collected from start-up; the monitor window opens on demand.
+  pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
@@ -72,6 +75,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   menus_ = std::make_unique<MainMenus>(*this);
   BuildCentre();
   status_ = std::make_unique<StatusPanels>(*statusBar());
+  fanOut_.Add(pickup_.get());
   ConnectCommands();
   menus_->DisableUnbuiltCommands();
 
@@ -81,6 +85,8 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   timer_.stop();
+  fanOut_.Remove(pickup_.get());
+  pickup_.reset();
   pages_.reset();
   link_->Shutdown();
 }
@@ -109,6 +115,8 @@ void TMainForm::ConnectCommands() {
   on("MenuReset", commands::Reset);
   on("MenuZpet", commands::Undo);
   on("MenuZnovu", commands::Redo);
+  connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
+          [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuAbout"), &QAction::triggered, this, [this] {
     std::unique_ptr<QDialog> about(CreateAboutBox(this));
@@ -339,6 +347,7 @@ void TMainForm::RefreshWindowTexts() {
 void TMainForm::SetLanguage(int language) {
   text::SetCurrentLanguage(language);
   RefreshWindowTexts();
+  pickup_->Retranslate();
   LoadActivePage();
 }
 
