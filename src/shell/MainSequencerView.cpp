@@ -5,6 +5,7 @@
 #include "monitor/widget/TFormMon.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
+#include "shell/MainPageHost.h"
 #include "text/MessageBox.h"
 
 namespace ravset::shell {
@@ -60,6 +61,8 @@ void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
   link::SequencerView::BuildLiveRequest(request150);
   // Byte 23 asks the unit for the pick-up stream.
   request150[23] = w_.Pickup().WantsStream() ? 1 : 0;
+  // The Test page's test flags go out once.
+  w_.PageHostPart().TakeTestFlags(request150);
 }
 
 }  // namespace ravset::shell
