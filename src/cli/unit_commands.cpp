@@ -19,6 +19,7 @@
 #include "link/PosixSerial.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/model/LiveDecoder.h"
 #include "settings/Defaults.h"
 #include "settings/ValueRules.h"
 #include "text/LangText.h"
@@ -363,7 +364,7 @@ void PrintInfo(const Session& s) {
   }
   if (!free_text.empty()) std::printf("text: %s\n", free_text.c_str());
   const uint8_t* live = s.seq_.LiveBlock.data();
-  std::printf("programmings: %u\n", static_cast<unsigned>(live[14] | live[15] << 8));
+  std::printf("programmings: %u\n", monitor::DecodeValues(live).programmings);
 }
 
 int RunInfo(std::span<const std::string> args, const Options& opts) {
@@ -483,27 +484,24 @@ int RunReset(std::span<const std::string> args, const Options& opts) {
 // ---- live ----
 
 void PrintLive(const uint8_t* b, double seconds, bool csv) {
-  auto w = [&](int k) { return static_cast<unsigned>(b[2 * k] | b[2 * k + 1] << 8); };
-  const int kind = b[100];
-  const char* sensor = kind >= 2 ? "map" : "tps";
-  char adv[2][16];
-  for (int c = 0; c < 2; ++c) {
-    // Raw 0 is the base advance: no number of its own.
-    if (b[105 + c] == 0) {
-      std::snprintf(adv[c], sizeof adv[c], "%s", csv ? "" : "base");
-    } else {
-      std::snprintf(adv[c], sizeof adv[c], "%i", b[105 + c] - 100);
-    }
-  }
-  const int outs = b[109];
+  const monitor::LiveValues v = monitor::DecodeValues(b);
   if (csv) {
-    std::printf("%.3f,%u,%s,%s,%u,%u,%s,%u,%u,%u,%i,%i,%i,%i,%u,%u,%u\n", seconds, w(1), adv[0],
-                adv[1], w(9), w(10), sensor, w(3), w(2), w(4), outs & 1, outs >> 1 & 1,
-                outs >> 2 & 1, outs >> 3 & 1, w(5), w(6), w(8));
+    char row[256];
+    monitor::FormatLiveCsv(v, row, sizeof row);
+    std::printf("%.3f,%s\n", seconds, row);
   } else {
-    std::printf("t=%.1fs rpm=%u adv1=%s adv2=%s %s=%u (%u mV) U=%u.%02u V out=%i%i%i%i\n", seconds,
-                w(1), adv[0], adv[1], kind >= 2 ? "IAP" : "TP", w(3), w(2), w(4) / 1000,
-                w(4) % 1000 / 10, outs & 1, outs >> 1 & 1, outs >> 2 & 1, outs >> 3 & 1);
+    char adv[2][16];
+    for (int c = 0; c < 2; ++c) {
+      if (v.advanceBase[c])
+        std::snprintf(adv[c], sizeof adv[c], "base");
+      else
+        std::snprintf(adv[c], sizeof adv[c], "%i", v.advance[c]);
+    }
+    const unsigned o = v.outputs;
+    std::printf("t=%.1fs rpm=%u adv1=%s adv2=%s %s=%u (%u mV) U=%u.%02u V out=%u%u%u%u\n", seconds,
+                v.rpm, adv[0], adv[1], v.pressureSensor ? "IAP" : "TP", v.load, v.sensorMv,
+                v.supplyMv / 1000, v.supplyMv % 1000 / 10, o & 1, o >> 1 & 1, o >> 2 & 1,
+                o >> 3 & 1);
   }
   std::fflush(stdout);
 }
@@ -527,10 +525,8 @@ int RunLive(std::span<const std::string> args, const Options& opts) {
                                             s.link_.Link.UnitName))
     return kExitFailed;
   if (a.csv) {
-    std::printf(
-        "time_s,rpm,advance1_deg,advance2_deg,max_advance1_deg,max_advance2_deg,sensor,load,"
-        "sensor_mv,supply_mv,out1,out2,out3,out4,servo_actual_mv,servo_desired_mv,"
-        "save_countdown_ms\n");
+    const std::string_view header = monitor::LiveCsvHeader();
+    std::printf("time_s,%.*s\n", static_cast<int>(header.size()), header.data());
   }
   const auto t0 = std::chrono::steady_clock::now();
   long printed = 0;
