@@ -248,6 +248,8 @@ AppState LoadAppState(const IniFile& ini, const AppState& cur) {
   s.lastProtocol = ini.ReadInteger(sec, "LastProtocol", 0);
   s.lastBaud = ini.ReadInteger(sec, "LastBaud", 0);
   s.lastTimeout = ini.ReadInteger(sec, "LastTimeout", 0);
+  s.backupsKept = std::clamp(ini.ReadInteger(sec, "BackupsKept", cur.backupsKept), 1, 10000);
+  s.askUnprogrammed = ini.ReadInteger(sec, "AskUnprogrammed", cur.askUnprogrammed) != 0 ? 1 : 0;
   s.history.clear();
   for (int n = 0; n < APP_HISTORY_MAX; ++n) {
     const std::string v = ini.ReadString(sec, HistoryKey(n), "");
@@ -275,6 +277,8 @@ void SaveAppState(IniFile& ini, const AppState& s) {
   ini.WriteInteger(sec, "LastProtocol", s.lastProtocol);
   ini.WriteInteger(sec, "LastBaud", s.lastBaud);
   ini.WriteInteger(sec, "LastTimeout", s.lastTimeout);
+  ini.WriteInteger(sec, "BackupsKept", s.backupsKept);
+  ini.WriteInteger(sec, "AskUnprogrammed", s.askUnprogrammed);
   const int n = std::min<int>(int(s.history.size()), APP_HISTORY_MAX);
   for (int i = 0; i < n; ++i) ini.WriteString(sec, HistoryKey(i), EscapeText(s.history[i]));
   // Entries dropped from the history must not come back on the next start.

@@ -64,6 +64,10 @@ struct AppState {
   // "UpdateURL": the update descriptor's address, empty = no check. Set by
   // hand or by an installer; read only, so Save leaves the key as it was.
   std::string updateUrl;
+  // "BackupsKept": backups kept per unit before programming (1..10000).
+  int backupsKept = 100;
+  // "AskUnprogrammed": ask before unprogrammed changes are lost (0 = the user turned it off).
+  int askUnprogrammed = 1;
 };
 
 // Reads every key; missing keys keep the values of `current`.
