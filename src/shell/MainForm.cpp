@@ -37,6 +37,7 @@
 #include "shell/WindowPlacement.h"
 #include "shell/WindowTexts.h"
 #include "shell/commands/FileCommands.h"
+#include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
@@ -146,6 +147,7 @@ void TMainForm::ConnectCommands() {
   on("MenuZnovu", commands::Redo);
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
+  on("MenuPortDiagnostics", commands::ShowPortDiagnostics);
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
     monitorPlayer_ = shown;

@@ -105,6 +105,8 @@ void MainMenus::BuildMenus() {
   tools->addSeparator();
   NewAction(tools, "MenuMonitorPlayer", QKeySequence(Qt::CTRL | Qt::Key_M))->setCheckable(true);
   NewAction(tools, "MenuMonPu", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  tools->addSeparator();
+  NewAction(tools, "MenuPortDiagnostics", {});
 
   QMenu* servis = menu("MenuServis");
   NewAction(servis, "MenuSaveAllNew", {});

@@ -46,6 +46,8 @@ constexpr OwnCaption kOwnCaptions[] = {
     {"TabSheet_N2O", "###N2O##N2O##N2O"},
     {"SpeedButtonZpet", "###Undo##Rückgängig##Zpět"},
     {"SpeedButtonZnovu", "###Redo##Wiederherstellen##Znovu"},
+    {"MenuPortDiagnostics",
+     "###Serial port &diagnostics…##&Diagnose der seriellen Ports…##&Diagnostika sériových portů…"},
 };
 
 // Tool buttons that show the caption of a menu item.
