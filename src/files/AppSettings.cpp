@@ -225,6 +225,10 @@ std::string HistoryKey(int n) {
 }
 }  // namespace
 
+void SaveAskUnprogrammed(IniFile& ini, bool ask) {
+  ini.WriteInteger(APP_SECTION, "AskUnprogrammed", ask ? 1 : 0);
+}
+
 AppState LoadAppState(const IniFile& ini, const AppState& cur) {
   AppState s = cur;
   const auto* sec = APP_SECTION;
@@ -277,8 +281,6 @@ void SaveAppState(IniFile& ini, const AppState& s) {
   ini.WriteInteger(sec, "LastProtocol", s.lastProtocol);
   ini.WriteInteger(sec, "LastBaud", s.lastBaud);
   ini.WriteInteger(sec, "LastTimeout", s.lastTimeout);
-  ini.WriteInteger(sec, "BackupsKept", s.backupsKept);
-  ini.WriteInteger(sec, "AskUnprogrammed", s.askUnprogrammed);
   const int n = std::min<int>(int(s.history.size()), APP_HISTORY_MAX);
   for (int i = 0; i < n; ++i) ini.WriteString(sec, HistoryKey(i), EscapeText(s.history[i]));
   // Entries dropped from the history must not come back on the next start.

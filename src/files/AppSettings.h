@@ -64,12 +64,16 @@ struct AppState {
   // "UpdateURL": the update descriptor's address, empty = no check. Set by
   // hand or by an installer; read only, so Save leaves the key as it was.
   std::string updateUrl;
-  // "BackupsKept": backups kept per unit before programming (1..10000).
+  // "BackupsKept": backups kept per unit before programming (1..10000), set by hand; read
+  // only, like "UpdateURL".
   int backupsKept = 100;
-  // "AskUnprogrammed": ask before unprogrammed changes are lost (0 = the user turned it off).
+  // "AskUnprogrammed": ask before unprogrammed changes are lost; written only by
+  // SaveAskUnprogrammed, when the user answers the question with its check box.
   int askUnprogrammed = 1;
 };
 
+// The check box of the unprogrammed-changes question.
+void SaveAskUnprogrammed(IniFile& ini, bool ask);
 // Reads every key; missing keys keep the values of `current`.
 AppState LoadAppState(const IniFile& ini, const AppState& current);
 // Writes every key (history entries below history.size(), at most ten).

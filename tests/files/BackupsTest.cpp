@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "files/AppSettings.h"
 #include "files/IgnReader.h"
 #include "settings/Layout.h"
 
@@ -101,6 +102,27 @@ TEST(Backups, OnlyTheNewestPerUnitAreKept) {
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0].stamp, "2026-12-03 00:00:00");
   EXPECT_EQ(list[3].serial, "OTHER");
+}
+
+}  // namespace
+}  // namespace ravset::files
+
+namespace ravset::files {
+namespace {
+
+// The kept count is set by hand in the INI: saving the window's state must not overwrite it,
+// and a nonsense value is brought into range.
+TEST(Backups, KeptCountAndQuestionLiveInTheApplicationSettings) {
+  IniFile ini;
+  EXPECT_EQ(LoadAppState(ini, {}).backupsKept, kBackupsKeptDefault);
+  EXPECT_EQ(LoadAppState(ini, {}).askUnprogrammed, 1);
+  ini.WriteInteger(APP_SECTION, "BackupsKept", 7);
+  SaveAskUnprogrammed(ini, false);
+  SaveAppState(ini, AppState{});
+  EXPECT_EQ(LoadAppState(ini, {}).backupsKept, 7);
+  EXPECT_EQ(LoadAppState(ini, {}).askUnprogrammed, 0);
+  ini.WriteInteger(APP_SECTION, "BackupsKept", -5);
+  EXPECT_EQ(LoadAppState(ini, {}).backupsKept, 1);
 }
 
 }  // namespace
