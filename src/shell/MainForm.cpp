@@ -36,6 +36,7 @@
 #include "shell/StatusPanels.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowTexts.h"
+#include "shell/commands/BackupCommands.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
@@ -148,6 +149,7 @@ void TMainForm::ConnectCommands() {
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
   on("MenuPortDiagnostics", commands::ShowPortDiagnostics);
+  on("MenuRestoreBackup", commands::RestoreBackup);
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
     monitorPlayer_ = shown;

@@ -122,6 +122,8 @@ class TMainForm : public QMainWindow {
   int UnitModelCode() const { return unitModelCode_; }
   const std::string& CurrentFileName() const { return currentFileName_; }
   const files::AppFiles& AppFilePaths() const { return appFiles_; }
+  // The application settings as last loaded (keys set by hand, the commands' own choices).
+  files::IniFile& Ini() { return ini_; }
   QString HandOverPath() const;
 
   // State changes the parts report.

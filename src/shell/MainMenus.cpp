@@ -64,6 +64,8 @@ void MainMenus::BuildMenus() {
   file->addSeparator();
   NewAction(file, "MenuPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
   NewAction(file, "MenuPrintAll", {});
+  file->addSeparator();
+  NewAction(file, "MenuRestoreBackup", {});
   historyEnd_ = file->addSeparator();
   historyEnd_->setObjectName(QStringLiteral("MenuHistoryEnd"));
   for (int i = 1; i < kRecentMax; ++i) {

@@ -46,6 +46,7 @@ constexpr OwnCaption kOwnCaptions[] = {
     {"TabSheet_N2O", "###N2O##N2O##N2O"},
     {"SpeedButtonZpet", "###Undo##Rückgängig##Zpět"},
     {"SpeedButtonZnovu", "###Redo##Wiederherstellen##Znovu"},
+    {"MenuRestoreBackup", "###Restore &backup…##Sicherung &wiederherstellen…##O&bnovit zálohu…"},
     {"MenuPortDiagnostics",
      "###Serial port &diagnostics…##&Diagnose der seriellen Ports…##&Diagnostika sériových portů…"},
 };

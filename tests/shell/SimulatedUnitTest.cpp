@@ -15,13 +15,17 @@
 #include <memory>
 #include <set>
 
+#include "files/IgnReader.h"
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "monitor/widget/TFormMon.h"
+#include "settings/FieldCatalog.h"
 #include "settings/Layout.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
+#include "shell/commands/BackupCommands.h"
+#include "shell/commands/FileCommands.h"
 #include "shell/commands/UnitCommands.h"
 #include "sim/PtyServer.h"
 #include "text/LangText.h"
@@ -210,6 +214,35 @@ TEST_F(SimulatedUnitTest, HandOverReleasesAndRetakesThePort) {
   window_->HandOverMessage(port_, kHandOverRetake);
   EXPECT_FALSE(window_->windowTitle().contains(QStringLiteral("bootloader")));
   EXPECT_TRUE(Connect());
+}
+
+TEST_F(SimulatedUnitTest, ProgramBacksUpTheUnitFirstAndTheBackupOpensAgain) {
+  ASSERT_TRUE(Connect());
+  commands::Read(*window_);
+  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
+  const auto before = sim_.Settings();
+  const int limiter = window_->Image().b(settings::AdrbLimiter);
+  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
+  window_->History().Commit();
+  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+  seen_.clear();
+  window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
+  ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
+
+  const auto rows = commands::BackupRows(*window_);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].differingFields, 1) << "the limiter";
+  settings::SettingsImage backup;
+  ASSERT_EQ(files::LoadIgnFile(backup, rows[0].entry.path, -1, {}).status,
+            files::IgnLoadStatus::Loaded);
+  for (const settings::FieldDef& f : settings::kFields) {
+    if (!f.inFile() || f.fileReadOnly()) continue;
+    for (int i = f.offset; i < f.end(); ++i)
+      ASSERT_EQ(backup.b(i), before[static_cast<std::size_t>(i)]) << f.name;
+  }
+  // Opened as Open does: the unit's earlier limiter is back in the program.
+  ASSERT_TRUE(commands::LoadSettingsFile(*window_, rows[0].entry.path));
+  EXPECT_EQ(window_->Image().b(settings::AdrbLimiter), limiter);
 }
 
 }  // namespace
