@@ -149,6 +149,7 @@ void TMainForm::ConnectCommands() {
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
   on("MenuPortDiagnostics", commands::ShowPortDiagnostics);
+  on("MenuCompare", commands::ShowCompare);
   on("MenuRestoreBackup", commands::RestoreBackup);
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {

@@ -108,6 +108,7 @@ void MainMenus::BuildMenus() {
   NewAction(tools, "MenuMonitorPlayer", QKeySequence(Qt::CTRL | Qt::Key_M))->setCheckable(true);
   NewAction(tools, "MenuMonPu", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
   tools->addSeparator();
+  NewAction(tools, "MenuCompare", {});
   NewAction(tools, "MenuPortDiagnostics", {});
 
   QMenu* servis = menu("MenuServis");

@@ -47,6 +47,7 @@ constexpr OwnCaption kOwnCaptions[] = {
     {"SpeedButtonZpet", "###Undo##Rückgängig##Zpět"},
     {"SpeedButtonZnovu", "###Redo##Wiederherstellen##Znovu"},
     {"MenuRestoreBackup", "###Restore &backup…##Sicherung &wiederherstellen…##O&bnovit zálohu…"},
+    {"MenuCompare", "###&Compare…##&Vergleichen…##&Porovnat…"},
     {"MenuPortDiagnostics",
      "###Serial port &diagnostics…##&Diagnose der seriellen Ports…##&Diagnostika sériových portů…"},
 };

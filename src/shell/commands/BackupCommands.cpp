@@ -47,16 +47,22 @@ bool BackUpBeforeProgram(TMainForm& w) {
   return text::ShowMessageBox(r) == text::MsgResult::Ok;
 }
 
+bool LoadAsOpenWould(TMainForm& w, const std::string& path, settings::SettingsImage& out) {
+  out = w.Image();
+  settings::DefaultsContext defaults;
+  files::IgnReadOptions opts;
+  opts.defaults = &defaults;
+  opts.showMessage = [](int) {};  // a look at a file, not an Open: no boxes
+  return files::LoadIgnFile(out, path, -1, opts).status == files::IgnLoadStatus::Loaded;
+}
+
 std::vector<BackupRow> BackupRows(TMainForm& w) {
   std::vector<BackupRow> rows;
   for (const files::BackupEntry& e : files::ListBackups(BackupFolderOf(w))) {
     BackupRow row{e, -1};
-    // Loaded over the program's settings as Open would, so the count is what opening changes.
-    settings::SettingsImage im = w.Image();
-    settings::DefaultsContext defaults;
-    files::IgnReadOptions opts;
-    opts.defaults = &defaults;
-    if (files::LoadIgnFile(im, e.path, -1, opts).status == files::IgnLoadStatus::Loaded)
+    // Read as Open would, so the count is what opening it changes.
+    settings::SettingsImage im;
+    if (LoadAsOpenWould(w, e.path, im))
       row.differingFields = files::CompareSettings(w.Image(), im, 0).FieldCount();
     rows.push_back(std::move(row));
   }

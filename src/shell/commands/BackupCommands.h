@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/Backups.h"
+#include "settings/SettingsImage.h"
 
 namespace ravset::shell {
 class TMainForm;
@@ -21,6 +22,10 @@ struct BackupRow {
   files::BackupEntry entry;
   int differingFields = -1;  // against the program's settings; -1 when it cannot be read
 };
+// A settings file read over a copy of the program's settings, as Open would read it; false when
+// it is not a settings file this program reads.
+bool LoadAsOpenWould(TMainForm& w, const std::string& path, settings::SettingsImage& out);
+
 // Every backup, newest first, with its count of fields that differ from the program's settings.
 std::vector<BackupRow> BackupRows(TMainForm& w);
 

@@ -6,6 +6,7 @@
 #include "link/CCOMCOM.h"
 #include "link/PortNames.h"
 #include "shell/MainForm.h"
+#include "shell/dialogs/CompareWindow.h"
 #include "shell/dialogs/PortDiagnosticsDialog.h"
 
 namespace ravset::shell::commands {
@@ -32,6 +33,12 @@ void ShowPortDiagnostics(TMainForm& w) {
       },
       &w);
   dialog.exec();
+}
+
+void ShowCompare(TMainForm& w) {
+  auto* compare = new CompareWindow(w, &w);
+  compare->setAttribute(Qt::WA_DeleteOnClose);
+  compare->show();
 }
 
 }  // namespace ravset::shell::commands

@@ -9,5 +9,7 @@ namespace ravset::shell::commands {
 
 // Tools -> "Serial port diagnostics…": the machine's serial devices as this user sees them.
 void ShowPortDiagnostics(TMainForm& w);
+// Tools -> "Compare…": the compare window, beside the main window (not modal).
+void ShowCompare(TMainForm& w);
 
 }  // namespace ravset::shell::commands
