@@ -40,6 +40,7 @@
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/commands/UnprogrammedChanges.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
 #include "text/LangText.h"
@@ -381,6 +382,14 @@ void TMainForm::RebuildPortMenu() {
 
 void TMainForm::PortMenuClick(int item) {
   if (item < 0 || item >= link::kPortMenuItems) return;
+  const int connected = link_->Connected.load();
+  const int port = portMenu_->Items[item].Port;
+  const bool drops = connected != 0 && (item == 0 || (port != 0 && port != connected));
+  const auto why = item == 0 ? commands::Leaving::Offline : commands::Leaving::SwitchPort;
+  if (drops && !commands::MayLeave(*this, why, [this, item] { PortMenuClick(item); })) {
+    RebuildPortMenu();  // the radio rows show the port that stays
+    return;
+  }
   seq_->MenuCom1Click(item, portMenu_->Items[item].Caption);
   RebuildPortMenu();
   RefreshTitle();
@@ -507,6 +516,10 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  if (!commands::MayLeave(*this, commands::Leaving::Close, [this] { close(); })) {
+    e->ignore();
+    return;
+  }
   timer_.stop();
   // A recording under way is written before anything else goes.
   player_->WindowClosing();

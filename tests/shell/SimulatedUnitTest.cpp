@@ -6,15 +6,19 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 
+#include "files/AppSettings.h"
 #include "files/IgnReader.h"
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
@@ -27,6 +31,7 @@
 #include "shell/commands/BackupCommands.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/commands/UnprogrammedChanges.h"
 #include "sim/PtyServer.h"
 #include "text/LangText.h"
 
@@ -243,6 +248,68 @@ TEST_F(SimulatedUnitTest, ProgramBacksUpTheUnitFirstAndTheBackupOpensAgain) {
   // Opened as Open does: the unit's earlier limiter is back in the program.
   ASSERT_TRUE(commands::LoadSettingsFile(*window_, rows[0].entry.path));
   EXPECT_EQ(window_->Image().b(settings::AdrbLimiter), limiter);
+}
+
+// Answers the next modal question by the objectName of its button.
+void AnswerQuestion(const char* button, bool dontAskAgain = false) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, button, dontAskAgain] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll->stop();
+    poll->deleteLater();
+    if (dontAskAgain) box->checkBox()->setChecked(true);
+    box->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  });
+  poll->start(10);
+}
+
+TEST_F(SimulatedUnitTest, ClosingWithUnprogrammedChangesAsksAndProgramNowClosesAfterwards) {
+  ASSERT_TRUE(Connect());
+  commands::Read(*window_);
+  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
+  EXPECT_FALSE(commands::HasUnprogrammedChanges(*window_)) << "nothing edited: no question";
+  window_->show();
+  const int limiter = window_->Image().b(settings::AdrbLimiter);
+  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
+  window_->History().Commit();
+  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+
+  AnswerQuestion("ButtonCancel");
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+
+  seen_.clear();
+  AnswerQuestion("ButtonProgramNow");
+  EXPECT_FALSE(window_->close()) << "programs first";
+  const bool closed = WaitFor([&] { return !window_->isVisible(); }, 40000);
+  std::string seen;
+  for (const QString& t : seen_) seen += t.toStdString() + " | ";
+  ASSERT_TRUE(closed) << seen << " request " << window_->UnitRequest() << " state "
+                      << window_->Seq().SeqState << " changes "
+                      << commands::HasUnprogrammedChanges(*window_) << " any "
+                      << window_->History().AnyChanged();
+  EXPECT_TRUE(Shown("Program device: OK"));
+  EXPECT_EQ(sim_.Settings()[settings::AdrbLimiter], limiter - 1);
+}
+
+TEST_F(SimulatedUnitTest, TheQuestionCanBeTurnedOffAndGoingOfflineAsksToo) {
+  ASSERT_TRUE(Connect());
+  commands::Read(*window_);
+  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
+  window_->Image().setB(settings::AdrbLimiter, window_->Image().b(settings::AdrbLimiter) - 1);
+  window_->History().Commit();
+  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+  AnswerQuestion("ButtonCancel");
+  window_->PortMenuClick(0);  // COM offline
+  EXPECT_NE(window_->Link().Connected.load(), 0) << "cancelled: still connected";
+
+  AnswerQuestion("ButtonGoOnAnyway", true);
+  window_->PortMenuClick(0);
+  EXPECT_EQ(window_->Link().Connected.load(), 0);
+  files::IniFile ini;
+  ASSERT_TRUE(ini.Load(window_->AppFilePaths().iniPath));
+  EXPECT_EQ(files::LoadAppState(ini, {}).askUnprogrammed, 0);
 }
 
 }  // namespace
