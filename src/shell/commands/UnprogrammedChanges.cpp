@@ -10,6 +10,7 @@
 
 #include "files/AppSettings.h"
 #include "link/Sequencer.h"
+#include "link/SequencerTexts.h"
 #include "shell/MainForm.h"
 #include "shell/commands/UnitCommands.h"
 #include "text/LangText.h"
@@ -19,6 +20,7 @@ namespace ravset::shell::commands {
 namespace {
 
 constexpr int kPollMs = 100;
+constexpr int kResultLine = 2;
 constexpr int kGiveUpMs = 120000;
 const char* const kWaitName = "UnprogrammedWait";
 
@@ -73,9 +75,9 @@ void WaitForProgram(TMainForm& w, std::function<void()> again) {
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
   QObject::connect(timer, &QTimer::timeout, &w, [&w, timer, started, again = std::move(again)] {
-    const bool idle = w.UnitRequest() == 0 &&
-                      (w.Seq().SeqState == link::SEQ_IDLE || w.Seq().SeqState == link::SEQ_POLL);
-    if (idle && !HasUnprogrammedChanges(w)) {
+    // Done once the result line says so and the unit holds the program's settings.
+    const bool ok = w.Lines().Line(kResultLine).text == link::kTextProgramOk;
+    if (ok && w.UnitRequest() == 0 && !HasUnprogrammedChanges(w)) {
       timer->deleteLater();
       again();
     } else if (!w.Seq().Connected() || started->elapsed() > kGiveUpMs) {
