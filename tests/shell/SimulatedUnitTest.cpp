@@ -96,6 +96,18 @@ class SimulatedUnitTest : public ::testing::Test {
   bool Connect() {
     return WaitFor([&] { return ReadEnabled() && Shown("Checking: OK"); });
   }
+  // Connected, read, and the limiter lowered by one step as an edit; returns the unit's value
+  // (-1 when a step failed).
+  int ReadAndEditLimiter() {
+    if (!Connect()) return -1;
+    commands::Read(*window_);
+    if (!WaitFor([&] { return Shown("Verify: OK"); })) return -1;
+    const int limiter = window_->Image().b(settings::AdrbLimiter);
+    window_->Image().setB(settings::AdrbLimiter, limiter - 1);
+    window_->History().Commit();
+    if (!WaitFor([&] { return window_->UnitRequest() == 0; })) return -1;
+    return limiter;
+  }
 
   fs::path dir_;
   sim::PtyServer sim_;
@@ -159,6 +171,7 @@ TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {
   }));
   EXPECT_EQ(window_->Image().bytes(), sim_.Settings());
   EXPECT_FALSE(window_->FirstStart());  // a read clears the new-installation flag
+  EXPECT_FALSE(commands::HasUnprogrammedChanges(*window_)) << "nothing edited: no question";
 }
 
 TEST_F(SimulatedUnitTest, AutomaticPortMenuShowsRadioItemsWithTheConnectedOneChecked) {
@@ -181,13 +194,8 @@ TEST_F(SimulatedUnitTest, AutomaticPortMenuShowsRadioItemsWithTheConnectedOneChe
 }
 
 TEST_F(SimulatedUnitTest, ProgramAfterAnEditSavesIntoTheUnit) {
-  ASSERT_TRUE(Connect());
-  commands::Read(*window_);
-  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
-  const int limiter = window_->Image().b(settings::AdrbLimiter);
-  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
-  window_->History().Commit();
-  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
   seen_.clear();
   window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
   ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
@@ -222,14 +230,9 @@ TEST_F(SimulatedUnitTest, HandOverReleasesAndRetakesThePort) {
 }
 
 TEST_F(SimulatedUnitTest, ProgramBacksUpTheUnitFirstAndTheBackupOpensAgain) {
-  ASSERT_TRUE(Connect());
-  commands::Read(*window_);
-  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
   const auto before = sim_.Settings();
-  const int limiter = window_->Image().b(settings::AdrbLimiter);
-  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
-  window_->History().Commit();
-  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
   seen_.clear();
   window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
   ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
@@ -265,15 +268,10 @@ void AnswerQuestion(const char* button, bool dontAskAgain = false) {
 }
 
 TEST_F(SimulatedUnitTest, ClosingWithUnprogrammedChangesAsksAndProgramNowClosesAfterwards) {
-  ASSERT_TRUE(Connect());
-  commands::Read(*window_);
-  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
-  EXPECT_FALSE(commands::HasUnprogrammedChanges(*window_)) << "nothing edited: no question";
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
+  EXPECT_TRUE(commands::HasUnprogrammedChanges(*window_));
   window_->show();
-  const int limiter = window_->Image().b(settings::AdrbLimiter);
-  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
-  window_->History().Commit();
-  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
 
   AnswerQuestion("ButtonCancel");
   EXPECT_FALSE(window_->close());
@@ -294,12 +292,7 @@ TEST_F(SimulatedUnitTest, ClosingWithUnprogrammedChangesAsksAndProgramNowClosesA
 }
 
 TEST_F(SimulatedUnitTest, TheQuestionCanBeTurnedOffAndGoingOfflineAsksToo) {
-  ASSERT_TRUE(Connect());
-  commands::Read(*window_);
-  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
-  window_->Image().setB(settings::AdrbLimiter, window_->Image().b(settings::AdrbLimiter) - 1);
-  window_->History().Commit();
-  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+  ASSERT_GE(ReadAndEditLimiter(), 0);
   AnswerQuestion("ButtonCancel");
   window_->PortMenuClick(0);  // COM offline
   EXPECT_NE(window_->Link().Connected.load(), 0) << "cancelled: still connected";

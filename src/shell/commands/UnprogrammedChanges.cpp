@@ -13,21 +13,19 @@
 #include "link/SequencerTexts.h"
 #include "shell/MainForm.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/dialogs/DialogTexts.h"
 #include "text/LangText.h"
 
 namespace ravset::shell::commands {
 
 namespace {
 
+constexpr auto T = LangQ;
+
 constexpr int kPollMs = 100;
 constexpr int kResultLine = 2;
 constexpr int kGiveUpMs = 120000;
 const char* const kWaitName = "UnprogrammedWait";
-
-QString T(std::string_view langText) {
-  const std::string_view s = text::ResolveLangText(langText);
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 enum class Answer { ProgramNow, GoOn, Cancel };
 

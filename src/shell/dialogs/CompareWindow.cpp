@@ -23,6 +23,7 @@
 #include "settings/EditHistory.h"
 #include "shell/MainForm.h"
 #include "shell/commands/BackupCommands.h"
+#include "shell/dialogs/DialogTexts.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -30,14 +31,8 @@ namespace ravset::shell {
 
 namespace {
 
-QString T(std::string_view langText) {
-  const std::string_view s = text::ResolveLangText(langText);
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString U(const std::string& s) {
-  return QString::fromStdString(s);
-}
+constexpr auto T = LangQ;
+constexpr auto U = Utf8Q;
 
 enum Column { kField, kUnits, kLeftValue, kRightValue, kTake, kColumns };
 // Combo items: the program, the unit, a file chosen by the user, then the backups.

@@ -12,20 +12,15 @@
 #include <QVBoxLayout>
 #include <string_view>
 
+#include "shell/dialogs/DialogTexts.h"
 #include "text/LangText.h"
 
 namespace ravset::shell {
 
 namespace {
 
-QString T(std::string_view langText) {
-  const std::string_view s = text::ResolveLangText(langText);
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString U(const std::string& s) {
-  return QString::fromStdString(s);
-}
+constexpr auto T = LangQ;
+constexpr auto U = Utf8Q;
 
 enum Column { kPort, kDevice, kRights, kOpen, kColumns };
 

@@ -8,16 +8,14 @@
 #include <QVBoxLayout>
 #include <string_view>
 
+#include "shell/dialogs/DialogTexts.h"
 #include "text/LangText.h"
 
 namespace ravset::shell {
 
 namespace {
 
-QString T(std::string_view langText) {
-  const std::string_view s = text::ResolveLangText(langText);
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+constexpr auto T = LangQ;
 
 }  // namespace
 
