@@ -63,12 +63,13 @@ bool ParseBackupFileName(std::string_view name, BackupEntry& out) {
   int sequence = 1;
   if (const std::size_t tilde = rest.find('~'); tilde != std::string_view::npos) {
     const std::string_view n = rest.substr(tilde + 1);
-    if (!Digits(n) || n.size() > 6) return false;
+    // Only the writer's own spelling: no "~1", no leading zero.
+    if (!Digits(n) || n.size() > 6 || n[0] == '0') return false;
     sequence = std::stoi(std::string(n));
+    if (sequence < 2) return false;
     rest = rest.substr(0, tilde);
   }
-  if (rest.empty() || rest.size() > kMaxSerial ||
-      !std::all_of(rest.begin(), rest.end(), NameChar))
+  if (rest.empty() || rest.size() > kMaxSerial || !std::all_of(rest.begin(), rest.end(), NameChar))
     return false;
   out.stamp = std::string(st.substr(0, 10)) + " " + std::string(st.substr(11, 2)) + ":" +
               std::string(st.substr(13, 2)) + ":" + std::string(st.substr(15, 2));

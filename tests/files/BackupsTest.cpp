@@ -51,7 +51,8 @@ TEST(Backups, NamesCarryDateTimeAndSerialAndParseBack) {
   BackupEntry e;
   for (const char* other :
        {"data.ign", "2026-12-03_040506_.ign", "2026-1x-03_040506_A.ign",
-        "2026-12-03_040506_A~x.ign", "2026-12-03_040506_A.txt", "2026-12-03-040506_A.ign"})
+        "2026-12-03_040506_A~x.ign", "2026-12-03_040506_A~1.ign", "2026-12-03_040506_A~02.ign",
+        "2026-12-03_040506_A.txt", "2026-12-03-040506_A.ign"})
     EXPECT_FALSE(ParseBackupFileName(other, e)) << other;
 }
 
