@@ -26,10 +26,10 @@
 #include "link/Sequencer.h"
 #include "settings/Layout.h"
 #include "shell/MapKeyRouter.h"
-#include "shell/pages/PageRegistry.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/pages/PageRegistry.h"
 #include "text/Messages.h"
 
 namespace ravset::shell {
@@ -483,6 +483,31 @@ TEST_F(CommandsTest, DamagedSettingsStayUntilSomethingChangesAndAreKeptAsBad) {
   files::IniFile stored;
   ASSERT_TRUE(stored.Load(ini.string()));
   EXPECT_EQ(stored.ReadInteger(files::APP_SECTION, "Language", -1), 3);
+}
+
+// Pictures of the File menu with recent files and of the service menu, in all three languages.
+TEST_F(CommandsTest, FileMenuPictures) {
+  for (int language : {text::kEnglish, text::kGerman, text::kCzech}) {
+    TMainForm& w = Make({"--service"});
+    w.SetLanguage(language);
+    for (const char* n : {"road.ign", "track day.ign", "řízení_002.ign"})
+      ASSERT_TRUE(commands::LoadSettingsFile(w, WriteSettings(n, 1).string()));
+    w.AllowSaveVersion();
+    w.show();
+    for (const char* name : {"MenuFile", "MenuServis"}) {
+      QMenu* m = Find<QMenu>(name);
+      m->popup(w.mapToGlobal(QPoint(10, 10)));
+      QCoreApplication::processEvents();
+      const QImage img = m->grab().toImage();
+      EXPECT_GT(img.width(), 100);
+      const QString out = QStringLiteral(RAVSET2_BIN_DIR "/../shell_%1_%2.png")
+                              .arg(QString::fromLatin1(name))
+                              .arg(language);
+      EXPECT_TRUE(img.save(out));
+      m->hide();
+    }
+    window_.reset();
+  }
 }
 
 }  // namespace
