@@ -23,12 +23,6 @@ void ClearResultLine(TMainForm& w) {
   w.ShowMessage(kResultLine, "", 0, kKeepColour, kKeepColour, -1);
 }
 
-void ShowFileError() {
-  text::ShowMessageBox(text::MessageText(text::msg::kOpenFileError),
-                       text::MessageText(text::msg::kError), text::MsgButtons::Ok,
-                       text::MsgIcon::Error);
-}
-
 void Forget(TMainForm& w, const std::string& path) {
   w.Recent().Remove(path);
   w.RebuildHistoryMenu();
@@ -63,6 +57,12 @@ bool HasExtension(const std::string& path) {
 }
 
 }  // namespace
+
+void ShowFileError() {
+  text::ShowMessageBox(text::MessageText(text::msg::kOpenFileError),
+                       text::MessageText(text::msg::kError), text::MsgButtons::Ok,
+                       text::MsgIcon::Error);
+}
 
 bool LoadSettingsFile(TMainForm& w, const std::string& path, int page) {
   files::IgnReadOptions opts;

@@ -13,6 +13,8 @@ class TMainForm;
 
 namespace ravset::shell::commands {
 
+// "Open file error!" in a box.
+void ShowFileError();
 // Loads a settings file for all pages (-1) or one page. A file that cannot be read is told to
 // the user, dropped from the recent files and leaves the image alone.
 bool LoadSettingsFile(TMainForm& w, const std::string& path, int page = -1);

@@ -9,6 +9,7 @@
 #include "shell/MainForm.h"
 #include "shell/MapKeyRouter.h"
 #include "shell/UpdateDialog.h"
+#include "shell/commands/FileCommands.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 #include "text/Messages.h"
@@ -71,19 +72,14 @@ void OpenWebPage(TMainForm& w, WebPage page) {
 void SaveAllNew(TMainForm& w) {
   const files::SaveAllNewResult r = files::SaveAllNew(
       kNewDir, [&w](int code) { return BikeListText(w, code); }, files::DefaultWriteInfo());
-  for (std::size_t i = 0; i < r.failed.size(); ++i)
-    text::ShowMessageBox(text::MessageText(text::msg::kOpenFileError),
-                         text::MessageText(text::msg::kError), text::MsgButtons::Ok,
-                         text::MsgIcon::Error);
+  for (std::size_t i = 0; i < r.failed.size(); ++i) ShowFileError();
 }
 
 void CompareAllNew(TMainForm& w) {
   std::string report;
   if (!files::CompareAllNew(
           kOldDir, kNewDir, [&w](int code) { return BikeListText(w, code); }, &report)) {
-    text::ShowMessageBox(text::MessageText(text::msg::kOpenFileError),
-                         text::MessageText(text::msg::kError), text::MsgButtons::Ok,
-                         text::MsgIcon::Error);
+    ShowFileError();
     return;
   }
   text::ShowMessageBox("Results in file \"" + report + "\"", "RAVSET2");
