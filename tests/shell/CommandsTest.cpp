@@ -24,7 +24,9 @@
 #include "files/IniFile.h"
 #include "link/CCOMCOM.h"
 #include "link/Sequencer.h"
+#include "mapeditor/widget/TTab.h"
 #include "settings/Layout.h"
+#include "shell/MapEditorKeys.h"
 #include "shell/MapKeyRouter.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/ToolCommands.h"
@@ -323,6 +325,44 @@ TEST_F(CommandsTest, KeysAndAdvanceStepsGoToTheFocusedMapEditor) {
   w.MapKeys().Remove(editor);
   Find<QAction>("MenuAdvancePlus")->trigger();
   EXPECT_EQ(fake.steps.size(), 2u);
+}
+
+TEST_F(CommandsTest, AdvanceStepsARealMapEditor) {
+  TMainForm& w = Make();
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.Pages().SetActive(kPageAdvance);
+  auto* tab = new mapeditor::TTab(mapeditor::OPT_TABLE, 0, &w.Pages().At(kPageAdvance));
+  mapeditor::TTabModel& m = tab->Model();
+  m.AddSheet("Table", "X", "Y", "D", 3, 1, 0);
+  mapeditor::AxisSetup x;
+  x.name = "X";
+  x.maximum = 1000;
+  m.SetAxis(0, 1, x);
+  mapeditor::AxisSetup d;
+  d.name = "D";
+  d.maximum = 1000;
+  m.SetAxis(0, 4, d);
+  for (int c = 0; c < 3; ++c) m.Sheet(0)->Cell(c, 0) = 100;
+  tab->resize(400, 200);
+  tab->show();
+  tab->Reload();
+  TTabKeys keys(*tab);
+  w.MapKeys().Add(tab, &keys);
+  tab->setFocus();
+  ASSERT_TRUE(tab->hasFocus());
+  m.SelectCells(1, 0, 1, 0);
+  auto sum = [&] {
+    int32_t t = 0;
+    for (int c = 0; c < 3; ++c) t += m.Sheet(0)->Cell(c, 0);
+    return t;
+  };
+  Find<QAction>("MenuAdvancePlus")->trigger();
+  EXPECT_EQ(sum(), 301);
+  Find<QAction>("MenuAdvanceMinus")->trigger();
+  Find<QAction>("MenuAdvanceMinus")->trigger();
+  EXPECT_EQ(sum(), 299);
+  w.MapKeys().Remove(tab);
 }
 
 TEST_F(CommandsTest, MonitorPlayerTogglesTheBoxAndIsStoredAtOnce) {
