@@ -344,6 +344,7 @@ TEST_F(CommandsTest, AdvanceStepsARealMapEditor) {
   d.maximum = 1000;
   m.SetAxis(0, 4, d);
   for (int c = 0; c < 3; ++c) m.Sheet(0)->Cell(c, 0) = 100;
+  m.SelectSheet(0);
   tab->resize(400, 200);
   tab->show();
   tab->Reload();
