@@ -94,6 +94,12 @@ void TMainForm::SetMonitorPlayerShown(bool shown) {
 
 void TMainForm::ApplyServiceMode(int servicePort) {
   menus_->SetServiceMode(serviceMode_);
+  // The self-test and the service monitor labels are service tools; their group goes with them.
+  QStringList names = {QStringLiteral("GroupBoxSelftest"), QStringLiteral("ButtonSelftest"),
+                       QStringLiteral("LabelSelftest"), QStringLiteral("MemoSelftest")};
+  for (int i = 1; i <= 10; ++i) names << QStringLiteral("LabelTest%1").arg(i);
+  for (const QString& n : names)
+    for (QWidget* c : findChildren<QWidget*>(n)) c->setVisible(serviceMode_);
   if (serviceMode_ && servicePort != 0) link_->PortChoice = servicePort;
 }
 

@@ -421,12 +421,14 @@ TEST_F(CommandsTest, ServiceModeShowsTheServiceMenuAndTakesItsPort) {
   TMainForm& plain = Make();
   EXPECT_FALSE(Find<QMenu>("MenuServis")->menuAction()->isVisible());
   EXPECT_FALSE(plain.ServiceMode());
+  EXPECT_FALSE(Find<QWidget>("ButtonSelftest")->isVisibleTo(&plain));
   window_.reset();
   TMainForm& w = Make({"--service=5"});
   EXPECT_TRUE(w.ServiceMode());
   EXPECT_TRUE(Find<QMenu>("MenuServis")->menuAction()->isVisible());
   EXPECT_TRUE(Find<QAction>("MenuSaveAllNew")->isEnabled());
   EXPECT_EQ(w.Link().PortChoice, 5);
+  EXPECT_TRUE(Find<QWidget>("ButtonSelftest")->isVisibleTo(&w));
 }
 
 TEST_F(CommandsTest, SettingsFileOnTheCommandLineIsShownAndSavedUnchanged) {

@@ -10,6 +10,7 @@
 #include "shell/MainForm.h"
 #include "shell/commands/FileDialogs.h"
 #include "shell/pages/PageRegistry.h"
+#include "shell/pages/ParameterPages.h"
 #include "text/MessageBox.h"
 #include "text/Messages.h"
 
@@ -76,6 +77,8 @@ bool LoadSettingsFile(TMainForm& w, const std::string& path, int page) {
     return false;
   }
   w.FocusNeutral();
+  // A spin edit still waiting is applied before the file replaces the image.
+  if (w.Params().Scheduler().PendingKind() != ApplyKind::None) w.Params().RequestApplyNow();
   const files::IgnLoadResult r = files::LoadIgnFile(w.Image(), path, page, opts);
   if (r.status == files::IgnLoadStatus::CannotOpen) {
     Forget(w, path);
@@ -83,11 +86,12 @@ bool LoadSettingsFile(TMainForm& w, const std::string& path, int page) {
   }
   w.History().SetReference(w.Image());
   w.SetReferenceEqual(true);
-  w.LoadActivePage();
+  w.Params().Reload(true);
   const bool accepted = r.status == files::IgnLoadStatus::Loaded;
   if (accepted) {
     w.EndNewInstallation();
     w.History().Commit();
+    // ApplyEdits' work; not counted as a page edit, since no control changed.
     StoreAndApplyRules(w);
     w.History().CommitAndProgram();
     Remember(w, path);
@@ -123,8 +127,7 @@ void New(TMainForm& w, bool activePageOnly) {
   if (text::ShowMessageBox(ask) != text::MsgResult::Yes) return;
   settings::ResetToDefaults(w.Image(), activePageOnly ? page : -1, w.Defaults());
   w.LoadActivePage();
-  StoreAndApplyRules(w);
-  w.History().CommitAndProgram();
+  w.Params().ApplyEdits();
   ClearResultLine(w);
   w.ClearFileName();
   w.Recent().Add(std::string());
