@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: ravset2 [ENGLISH|DEUTSCH|CESKY|nopatchcheck] [--simulate] [--port PATH]...\n"
+    "               [--service[=PORT]] [FILE.ign]\n"
     "\n"
     "The RAVSET2 window: reads, edits, programs and verifies the settings of the\n"
     "ignition unit on a serial port and shows the running engine.\n"
@@ -20,6 +21,9 @@ constexpr const char* kHelp =
     "  nopatchcheck             as the first word: no update check at start-up\n"
     "  --simulate               serve a simulated unit inside the program\n"
     "  --port PATH              add a serial device to the COM menu (repeatable)\n"
+    "  --service[=PORT]         service mode: the Servis menu; PORT (1-255) replaces the\n"
+    "                           stored port\n"
+    "  FILE.ign                 a settings file to open at start-up (the first of several)\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and build date and exit\n"
     "\n"

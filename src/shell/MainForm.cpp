@@ -25,15 +25,16 @@
 #include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
-#include "shell/AboutBox.h"
 #include "shell/HandOverServer.h"
 #include "shell/MainHistoryHost.h"
 #include "shell/MainMenus.h"
 #include "shell/MainPageHost.h"
 #include "shell/MainPlayerHost.h"
 #include "shell/MainSequencerView.h"
+#include "shell/MapKeyRouter.h"
 #include "shell/MessageArea.h"
 #include "shell/StatusPanels.h"
+#include "shell/UpdateDialog.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowTexts.h"
 #include "shell/commands/BackupCommands.h"
@@ -41,6 +42,7 @@
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
 #include "shell/commands/UnprogrammedChanges.h"
+#include "shell/commands/FileDialogs.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
 #include "text/LangText.h"
@@ -65,7 +67,9 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   link_->ExpectedSub = kSubVersion;
   for (const std::string& p : options_.extraPorts) link_->AddExtraPort(p);
   // Step 2: cleared state (see the members) and the program's paths.
-  appFiles_ = files::PrepareAppFiles(files::DataFolderFromEnvironment());
+  appSettings_.Prepare();
+  dialogs_ = options_.dialogs ? options_.dialogs : commands::MakeQtFileDialogs();
+  mapKeys_ = std::make_unique<MapKeyRouter>(*this);
 
   seqView_ = std::make_unique<MainSequencerView>(*this);
   historyHost_ = std::make_unique<MainHistoryHost>(*this);
@@ -130,49 +134,11 @@ void TMainForm::BuildCentre() {
   playerHost_ = std::make_unique<MainPlayerHost>(*this);
   player_ = new monitor::GroupBoxPlayer(*playerHost_, monitor::IdentText(BuildDateText(__DATE__)),
                                         nullptr, centre);
-  player_->setVisible(false);
   v->addWidget(player_);
+  SetPlayerBox(player_);
   fanOut_.Add(player_);
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { player_->player().RecordView(); });
   setCentralWidget(centre);
-}
-
-void TMainForm::ConnectCommands() {
-  auto on = [this](const char* name, auto handler) {
-    connect(menus_->Action(name), &QAction::triggered, this, [this, handler] { handler(*this); });
-  };
-  on("MenuRead", commands::Read);
-  on("MenuVerify", commands::Verify);
-  on("MenuProgram", commands::Program);
-  on("MenuReset", commands::Reset);
-  on("MenuZpet", commands::Undo);
-  on("MenuZnovu", commands::Redo);
-  connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
-          [this] { pickup_->ButtonMonPuClick(this); });
-  on("MenuPortDiagnostics", commands::ShowPortDiagnostics);
-  on("MenuCompare", commands::ShowCompare);
-  on("MenuRestoreBackup", commands::RestoreBackup);
-  connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
-  connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
-    monitorPlayer_ = shown;
-    player_->setVisible(shown);
-  });
-  connect(menus_->Action("MenuAbout"), &QAction::triggered, this, [this] {
-    std::unique_ptr<QDialog> about(CreateAboutBox(this));
-    about->exec();
-  });
-  const std::pair<const char*, int> langs[] = {
-      {"MenuEnglish", text::kEnglish}, {"MenuGerman", text::kGerman}, {"MenuCzech", text::kCzech}};
-  for (auto [name, code] : langs)
-    connect(menus_->Action(name), &QAction::triggered, this, [this, c = code] { SetLanguage(c); });
-  for (int i = 1; i < kRecentMax; ++i) {
-    connect(menus_->HistoryItem(i), &QAction::triggered, this, [this, i] {
-      if (i < recent_.Count())
-        commands::LoadSettingsFile(*this, recent_.Entries()[static_cast<std::size_t>(i)], -1);
-    });
-  }
-  for (int i = 0; i < link::kPortMenuItems; ++i)
-    connect(menus_->PortItem(i), &QAction::triggered, this, [this, i] { PortMenuClick(i); });
 }
 
 QString TMainForm::HandOverPath() const {
@@ -205,11 +171,13 @@ void TMainForm::Startup() {
   }
   // 3. Message lines.
   messages_->BindLines();
-  // 4. Service mode stays off; the pages exist; the value rules run once.
+  // 4. Service mode from the command line; the pages exist; the value rules run once.
+  const CommandLine cl = ParseCommandLine(options_.args);
+  serviceMode_ = cl.service;
   settings::ApplyValueRules(image_, Rules());
   // 5. Hints reach panel 0 through the status-tip events (see event()).
   // 6. Build date and the status-bar texts.
-  buildDate_ = BuildDateText(__DATE__);
+  buildDate_ = text::ProgramBuildDate();
   RefreshStatus();
   // 7. Model code, port choice and the defaults of all groups.
   image_.setB(settings::AdrbBike, kStartModelCode);
@@ -217,18 +185,14 @@ void TMainForm::Startup() {
   settings::ResetToDefaults(image_, -1, defaults_);
   // 8. Centre the window.
   CentreOnScreen(*this);
-  // 9. "data.ign" beside the program (or in the data folder when that is closed).
-  const std::string dir = options_.programFile.empty()
-                              ? std::string()
-                              : std::filesystem::path(options_.programFile).parent_path().string();
-  const bool writable = !dir.empty() && QFileInfo(QString::fromStdString(dir)).isWritable();
-  exeDirSettingsPath_ = (writable ? dir + "/" : appFiles_.folder) + "data.ign";
-  // 10. Application settings.
-  LoadAppSettings();
+  // 9. "data.ign" in the data folder: the program's own folder is not the user's to write.
+  exeDirSettingsPath_ = appSettings_.Paths().folder + "data.ign";
+  // 10. Application settings; a service port replaces the stored one.
+  appSettings_.Load(*this);
+  ApplyServiceMode(cl.servicePort);
   // 11. Recent files in the File menu.
   RebuildHistoryMenu();
   // 12. Command line: only the first word counts, spelled exactly.
-  const CommandLine cl = ParseCommandLine(options_.args);
   if (cl.language) text::SetCurrentLanguage(*cl.language);
   if (cl.noPatchCheck) noPatchCheck_ = true;
   // 13. Captions, pages, edit history, texts, COM menu.
@@ -239,6 +203,8 @@ void TMainForm::Startup() {
   RefreshWindowTexts();
   LoadActivePage();
   RebuildPortMenu();
+  // A settings file named on the command line opens as a recent file does.
+  if (!cl.files.empty()) commands::LoadSettingsFile(*this, cl.files.front(), -1);
   // 14. Visibility at start.
   messages_->HideGauge();
   pages_->ApplyStartVisibility();
@@ -251,10 +217,12 @@ void TMainForm::Startup() {
     text::ShowMessageBox(m, "Error", text::MsgButtons::Ok, text::MsgIcon::Error);
   // 18. The link starts unconnected.
   seq_->DropConnection();
+  StartUpdateCheck(cl.noPatchCheck);
   StartHandOver();
   RefreshTitle();
   RefreshStatus();
   // 19. Done.
+  appSettings_.MarkStarted(*this);
   startupComplete_ = true;
   link_->Trace("FORM Initialised");
   if (options_.startTimer) timer_.start(link::kTickMs);
@@ -287,6 +255,9 @@ void TMainForm::Tick() {
     RebuildPortMenu();
   }
   messages_->Lines().Expire(ticks_->Count());
+  if (update_)
+    update_->checker().UpdateTick(static_cast<uint32_t>(Tmr()), text::EffectiveLanguage(),
+                                  *update_);
   menus_->SetUnitCommandsEnabled(seq_->CommandsEnabled());
   fanOut_.Tick(ticks_->Count());
 }
@@ -312,63 +283,13 @@ int TMainForm::UnitRequest() const {
   return seq_->UnitRequest;
 }
 
-void TMainForm::LoadAppSettings() {
-  ini_ = files::IniFile();
-  ini_.Load(appFiles_.iniPath);
-  files::AppState cur;
-  cur.left = x();
-  cur.top = y();
-  cur.width = width();
-  cur.height = height();
-  cur.comPort = 0;
-  cur.comPortAuto = link_->NextPort;
-  cur.language = text::EffectiveLanguage();
-  cur.pageIndex = kPageTest;
-  cur.newInstal = 1;
-  cur.monitorPlayer = 0;
-  const files::AppState st = files::LoadAppState(ini_, cur);
-  PlaceOnMonitors(*this, st.left, st.top, st.width, st.height);
-  firstStart_ = st.newInstal != 0;
-  link_->PortChoice = st.comPort;
-  link_->NextPort = st.comPortAuto;
-  link_->RememberFirstTry(st.lastPort, {st.lastProtocol, st.lastBaud, st.lastTimeout});
-  text::SetCurrentLanguage(st.language);
-  currentFileName_ = files::Utf16ToUtf8(st.file);
-  dialogFileName_ = files::Utf16ToUtf8(st.iniFileDir);
-  pages_->SetActive(st.pageIndex);
-  monitorPlayer_ = st.monitorPlayer != 0;
-  menus_->Action("MenuMonitorPlayer")->setChecked(monitorPlayer_);
-  player_->setVisible(monitorPlayer_);
-  std::vector<std::string> history;
-  for (const auto& h : st.history) history.push_back(files::Utf16ToUtf8(h));
-  recent_.Set(std::move(history));
-  files::ReadLastSettingsFile(image_, appFiles_.lastPath);
-  settings::ApplyValueRules(image_, Rules());
+void TMainForm::SaveAppSettings() {
+  appSettings_.Save(*this);
 }
 
-void TMainForm::SaveAppSettings() {
-  files::AppState st;
-  st.left = x();
-  st.top = y();
-  st.width = width();
-  st.height = height();
-  st.comPort = link_->PortChoice;
-  st.comPortAuto = link_->NextPort;
-  st.language = text::EffectiveLanguage();
-  st.file = files::Utf8ToUtf16(currentFileName_);
-  st.iniFileDir = files::Utf8ToUtf16(dialogFileName_);
-  st.pageIndex = pages_->Active();
-  st.newInstal = firstStart_ ? 1 : 0;
-  st.monitorPlayer = monitorPlayer_ ? 1 : 0;
-  link::ProtocolRow good;
-  st.lastPort = link_->LastGood(&good);
-  st.lastProtocol = good.Protocol;
-  st.lastBaud = good.Baud;
-  st.lastTimeout = good.Timeout;
-  for (const auto& h : recent_.Entries()) st.history.push_back(files::Utf8ToUtf16(h));
-  files::SaveAppState(ini_, st);
-  if (!appFiles_.iniPath.empty()) ini_.Save(appFiles_.iniPath);
-  if (!appFiles_.lastPath.empty()) files::WriteLastSettingsFile(image_, appFiles_.lastPath);
+void TMainForm::SnapshotTaken() {
+  // Start-up's own snapshot is no change of the user's.
+  if (startupComplete_) SaveAppSettings();
 }
 
 void TMainForm::RebuildHistoryMenu() {
@@ -455,6 +376,15 @@ void TMainForm::ClearFileName() {
   RefreshTitle();
 }
 
+void TMainForm::ShowTitleFile(const std::string& name) {
+  setWindowTitle(Q(WindowTitle(name, referenceEqual_, link_->Enabled.load() != 0)));
+}
+
+void TMainForm::SetFileNames(const std::string& current, const std::string& dialog) {
+  currentFileName_ = current;
+  dialogFileName_ = dialog;
+}
+
 void TMainForm::SetReferenceEqual(bool equal) {
   referenceEqual_ = equal;
   RefreshTitle();
@@ -523,7 +453,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   timer_.stop();
   // A recording under way is written before anything else goes.
   player_->WindowClosing();
-  // Printing and the update check are not in this window yet.
+  // Printing is not in this window yet.
+  if (update_) update_->checker().StopUpdate();
   link_->CloseAll();
   StoreActivePage();
   settings::ApplyValueRules(image_, Rules());

@@ -19,6 +19,7 @@
 #include "settings/EditHistory.h"
 #include "settings/SettingsImage.h"
 #include "settings/ValueRules.h"
+#include "shell/MainAppSettings.h"
 #include "shell/MessageLines.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShellTexts.h"
@@ -48,6 +49,11 @@ namespace ravset::shell {
 class HandOverServer;
 class MainHistoryHost;
 class MainPlayerHost;
+class MapKeyRouter;
+class UpdateHost;
+namespace commands {
+class FileDialogs;
+}
 class MainMenus;
 class MainSequencerView;
 class MessageArea;
@@ -73,6 +79,8 @@ struct ShellOptions {
   std::shared_ptr<link::SerialBackend> backend;
   // Start the 55 ms timer at the end of start-up (tests drive Tick() by hand).
   bool startTimer = true;
+  // The Open and Save dialogs; null: Qt's.
+  std::shared_ptr<commands::FileDialogs> dialogs;
 };
 
 class TMainForm : public QMainWindow {
@@ -121,9 +129,27 @@ class TMainForm : public QMainWindow {
   bool FirstStart() const { return firstStart_; }
   int UnitModelCode() const { return unitModelCode_; }
   const std::string& CurrentFileName() const { return currentFileName_; }
-  const files::AppFiles& AppFilePaths() const { return appFiles_; }
   // The application settings as last loaded (keys set by hand, the commands' own choices).
-  files::IniFile& Ini() { return ini_; }
+  files::IniFile& Ini() { return appSettings_.Ini(); }
+  // The file name both file dialogs start with.
+  const std::string& DialogFileName() const { return dialogFileName_; }
+  void SetDialogFileName(const std::string& name) { dialogFileName_ = name; }
+  // "data.ign" in the data folder: Open from and Save to exe dir.
+  const std::string& ExeDirSettingsPath() const { return exeDirSettingsPath_; }
+  bool SaveVersionAllowed() const { return saveVersionAllowed_; }
+  // Set by the first Open or Save: enables Quicksave version.
+  void AllowSaveVersion();
+  const files::AppFiles& AppFilePaths() const { return appSettings_.Paths(); }
+  const files::IniFile& AppIni() const { return appSettings_.Ini(); }
+  commands::FileDialogs& Dialogs() { return *dialogs_; }
+  MapKeyRouter& MapKeys() { return *mapKeys_; }
+  UpdateHost* Update() { return update_.get(); }
+
+  // The recording player box (GroupBoxPlayer), given by the part that makes it; its
+  // visibility follows the Monitor Player item.
+  void SetPlayerBox(QWidget* box);
+  bool MonitorPlayerShown() const { return monitorPlayer_; }
+  void SetMonitorPlayerShown(bool shown);
   QString HandOverPath() const;
 
   // State changes the parts report.
@@ -134,6 +160,11 @@ class TMainForm : public QMainWindow {
   // A file was loaded or saved under this name.
   void SetCurrentFile(const std::string& path);
   void ClearFileName();
+  // The title names this file until the next refresh (a quick-saved version).
+  void ShowTitleFile(const std::string& name);
+  // State the application settings bring back.
+  void SetFileNames(const std::string& current, const std::string& dialog);
+  void SetFirstStart(bool on) { firstStart_ = on; }
   void SetReferenceEqual(bool equal);
   void SetKeyText(std::string_view text, bool equal);
   // The unit's settings replaced the image: pages, history, and a first read ends the new
@@ -148,6 +179,8 @@ class TMainForm : public QMainWindow {
   void StoreActivePage();
   void FocusNeutral();
   void SaveAppSettings();
+  // The edit history took a snapshot: the application settings follow it.
+  void SnapshotTaken();
   // A hand-over request from another program.
   void HandOverMessage(int port, uint32_t code);
   // A click on a row of the COM menu.
@@ -170,8 +203,9 @@ class TMainForm : public QMainWindow {
  private:
   void BuildCentre();
   void ConnectCommands();
-  void LoadAppSettings();
   void StartHandOver();
+  void StartUpdateCheck(bool noPatchCheck);
+  void ApplyServiceMode(int servicePort);
 
   ShellOptions options_;
   std::unique_ptr<link::CCOMCOM> link_;
@@ -186,9 +220,12 @@ class TMainForm : public QMainWindow {
   settings::SettingsImage image_;
   settings::DefaultsContext defaults_;
   std::unique_ptr<settings::EditHistory> history_;
-  files::IniFile ini_;
-  files::AppFiles appFiles_;
+  MainAppSettings appSettings_;
   RecentFiles recent_;
+  std::shared_ptr<commands::FileDialogs> dialogs_;
+  std::unique_ptr<MapKeyRouter> mapKeys_;
+  std::unique_ptr<UpdateHost> update_;
+  QWidget* playerBox_ = nullptr;
   HandOverServer* handOver_ = nullptr;
   QTimer timer_;
 
@@ -211,6 +248,7 @@ class TMainForm : public QMainWindow {
   bool monitorPlayer_ = false;
   std::unique_ptr<MainPlayerHost> playerHost_;
   monitor::GroupBoxPlayer* player_ = nullptr;
+  bool saveVersionAllowed_ = false;
   int unitModelCode_ = -1;
   UnitStatus unit_;
   std::string buildDate_;

@@ -43,6 +43,10 @@ void MainHistoryHost::FocusProgramAfterChange() {
   w_.FocusNeutral();
 }
 
+void MainHistoryHost::RecordImage(const settings::SettingsImage&) {
+  w_.SnapshotTaken();
+}
+
 void MainHistoryHost::RefreshTitle(bool referenceEqual) {
   w_.SetReferenceEqual(referenceEqual);
 }

@@ -19,6 +19,8 @@ class MainHistoryHost : public settings::HistoryHost {
   bool ProgramAfterChange() const override;
   void RequestProgramChanged() override;
   void FocusProgramAfterChange() override;
+  // Every snapshot stores the application settings.
+  void RecordImage(const settings::SettingsImage& image) override;
   void RefreshTitle(bool referenceEqual) override;
   void ShowUnitComparison(settings::UnitComparison c) override;
 

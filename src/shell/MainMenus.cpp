@@ -132,12 +132,13 @@ void MainMenus::BuildMenus() {
 }
 
 void MainMenus::DisableUnbuiltCommands() {
-  for (const char* name :
-       {"MenuNew", "MenuNewPage", "MenuOpen", "MenuOpenExeDir", "MenuOpenPage", "MenuSave",
-        "MenuSaveExeDir", "MenuSaveVersion", "MenuPrint", "MenuPrintAll", "MenuAdvanceMinus",
-        "MenuAdvancePlus", "MenuContens", "MenuUpdate", "MenuSaveAllNew",
-        "MenuCompareAll"})
-    Action(name)->setEnabled(false);
+  for (const char* name : {"MenuPrint", "MenuPrintAll"}) Action(name)->setEnabled(false);
+  // Quicksave version waits for the first Open or Save.
+  Action("MenuSaveVersion")->setEnabled(false);
+}
+
+void MainMenus::SetServiceMode(bool on) {
+  window_.findChild<QMenu*>(QStringLiteral("MenuServis"))->menuAction()->setVisible(on);
 }
 
 void MainMenus::BuildToolBar() {
@@ -150,19 +151,21 @@ void MainMenus::BuildToolBar() {
     b->setEnabled(a->isEnabled());
     QObject::connect(a, &QAction::enabledChanged, b, &QWidget::setEnabled);
   };
-  auto tool = [&](const char* name, QStyle::StandardPixmap icon, const char* menuItem) {
+  // Open and Save read the modifier keys of the click: the window connects those two.
+  auto tool = [&](const char* name, QStyle::StandardPixmap icon, const char* menuItem,
+                  bool triggers = true) {
     auto* b = new QToolButton(tb);
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(window_.style()->standardIcon(icon));
     b->setAutoRaise(true);
     QAction* a = Action(menuItem);
     follow(b, a);
-    QObject::connect(b, &QToolButton::clicked, a, &QAction::trigger);
+    if (triggers) QObject::connect(b, &QToolButton::clicked, a, &QAction::trigger);
     tb->addWidget(b);
   };
   tool("SpeedButtonNew", QStyle::SP_FileIcon, "MenuNew");
-  tool("SpeedButtonOpen", QStyle::SP_DialogOpenButton, "MenuOpen");
-  tool("SpeedButtonSave", QStyle::SP_DialogSaveButton, "MenuSave");
+  tool("SpeedButtonOpen", QStyle::SP_DialogOpenButton, "MenuOpen", false);
+  tool("SpeedButtonSave", QStyle::SP_DialogSaveButton, "MenuSave", false);
   tool("SpeedButtonPrint", QStyle::SP_FileDialogDetailedView, "MenuPrint");
   tb->addSeparator();
   tool("SpeedButtonZpet", QStyle::SP_ArrowBack, "MenuZpet");

@@ -42,6 +42,8 @@ class MainMenus {
   void SetUnitCommandsEnabled(bool enabled);
   // Commands whose work is not in this program yet stay disabled.
   void DisableUnbuiltCommands();
+  // The Servis menu is shown in service mode only.
+  void SetServiceMode(bool on);
 
  private:
   void BuildMenus();

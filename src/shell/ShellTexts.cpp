@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "text/LangText.h"
 
@@ -76,6 +77,14 @@ std::string UnitStatusText(const UnitStatus& u) {
   return u.unitText + "   " + u.name + "   " + u.dateText + "   " + u.timeText;
 }
 
+namespace {
+
+bool IsCommandWord(const std::string& a) {
+  return text::LanguageFromArgument(a).has_value() || a == "nopatchcheck";
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
   if (!args.empty()) {
@@ -93,8 +102,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         c.errors.push_back("--port needs a device path");
     } else if (a.rfind("--port=", 0) == 0 && a.size() > 7) {
       c.ports.push_back(a.substr(7));
-    } else if (i > 0 || (!c.language && !c.noPatchCheck)) {
-      // Only the first word can name a language; other words are not used.
+    } else if (a == "--service") {
+      c.service = true;
+    } else if (a.rfind("--service=", 0) == 0) {
+      c.service = true;
+      const std::string n = a.substr(10);
+      char* end = nullptr;
+      const long port = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || port < 1 || port > 255)
+        c.errors.push_back("--service=PORT needs a port number 1..255");
+      else
+        c.servicePort = static_cast<int>(port);
+    } else if (IsCommandWord(a)) {
+      // Only the first word counts; later ones are not used.
+      if (i > 0) c.errors.push_back("only the first word can be " + a);
+    } else if (!a.empty() && a[0] != '-') {
+      c.files.push_back(a);
+    } else {
       c.errors.push_back("unknown argument: " + a);
     }
   }

@@ -53,10 +53,16 @@ std::string UnitStatusText(const UnitStatus& unit);
 
 // The words the program is started with.
 struct CommandLine {
-  std::optional<int> language;      // from the first argument only, exact spelling
-  bool noPatchCheck = false;        // first argument "nopatchcheck"
-  bool simulate = false;            // --simulate
-  std::vector<std::string> ports;   // --port PATH, in the order given
+  std::optional<int> language;     // from the first argument only, exact spelling
+  bool noPatchCheck = false;       // first argument "nopatchcheck"
+  bool simulate = false;           // --simulate
+  std::vector<std::string> ports;  // --port PATH, in the order given
+  // --service[=PORT]: the service menu and controls; PORT (1..255) replaces the stored port.
+  bool service = false;
+  int servicePort = 0;
+  // Words that are neither options nor the command-line words: settings files to open at
+  // start-up (the first one is opened).
+  std::vector<std::string> files;
   std::vector<std::string> errors;  // words that could not be used
 };
 // args are the arguments after the program name.

@@ -87,6 +87,24 @@ TEST(CommandLine, SimulateAndPortsAnywhere) {
   EXPECT_EQ(bad.errors.size(), 1u);
 }
 
+TEST(CommandLine, PathsAreFilesAndServiceModeTakesAPort) {
+  const CommandLine cl =
+      ParseCommandLine({"CESKY", "road.ign", "--service=12", "nopatchcheck", "/t/b.ign"});
+  EXPECT_EQ(cl.language, 2);
+  EXPECT_EQ(cl.files, (std::vector<std::string>{"road.ign", "/t/b.ign"}));
+  EXPECT_TRUE(cl.service);
+  EXPECT_EQ(cl.servicePort, 12);
+  EXPECT_EQ(cl.errors.size(), 1u) << "a command word after the first is not used";
+  EXPECT_EQ(ParseCommandLine({"english"}).files, (std::vector<std::string>{"english"}));
+  EXPECT_TRUE(ParseCommandLine({"--service"}).service);
+  for (const char* bad : {"--service=0", "--service=256", "--service=x", "--service="}) {
+    const CommandLine c = ParseCommandLine({bad});
+    EXPECT_EQ(c.servicePort, 0) << bad;
+    EXPECT_EQ(c.errors.size(), 1u) << bad;
+  }
+  EXPECT_EQ(ParseCommandLine({"--bogus"}).errors.size(), 1u);
+}
+
 TEST(DroppedFiles, FirstSettingsFileWinsWhateverTheCaseOfItsExtension) {
   using V = std::vector<std::string>;
   EXPECT_EQ(PickDroppedSettingsFile(V{"/t/notes.txt", "/t/ROAD.IGN", "/t/b.ign"}), "/t/ROAD.IGN");

@@ -1,11 +1,12 @@
-// A window on the offscreen platform with a data folder of its own and an in-memory
-// serial backend, for the window tests.
+// A window on the offscreen platform with a data folder of its own, an in-memory serial
+// backend and file dialogs that answer what the test queued, for the window tests.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QTabWidget>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "link/MemorySerial.h"
 #include "shell/MainForm.h"
+#include "shell/commands/FileDialogs.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -20,11 +22,30 @@ namespace ravset::shell {
 
 namespace fs = std::filesystem;
 
+// Answers the Open and Save dialogs from a queue (an empty queue = cancelled) and keeps the
+// file names the dialogs were started with.
+struct QueuedDialogs : commands::FileDialogs {
+  std::deque<std::string> answers;
+  std::vector<std::string> starts;
+  int asked = 0;
+  std::string Next(const std::string& start) {
+    ++asked;
+    starts.push_back(start);
+    if (answers.empty()) return {};
+    std::string a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::string OpenFileName(QWidget*, const std::string& start) override { return Next(start); }
+  std::string SaveFileName(QWidget*, const std::string& start) override { return Next(start); }
+};
+
 // Each window gets a data folder of its own.
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     text::SetCurrentLanguage(text::kEnglish);
+    text::SetMessageBoxHandler({});
     text::ClearRecordedMessages();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
@@ -35,6 +56,7 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    text::SetMessageBoxHandler({});
     unsetenv("RAVSET2_DATA_DIR");
     text::SetCurrentLanguage(text::kEnglish);
     fs::remove_all(dir_);
@@ -46,6 +68,7 @@ class WindowTest : public ::testing::Test {
     o.startTimer = false;
     o.handOverPath = (dir_ / "handover").string();
     o.backend = ports_;  // no real serial port is touched
+    o.dialogs = dialogs_;
     window_ = std::make_unique<TMainForm>(o);
     if (startup) window_->Startup();
     return *window_;
@@ -61,6 +84,7 @@ class WindowTest : public ::testing::Test {
 
   fs::path dir_;
   std::shared_ptr<link::MemoryBackend> ports_ = std::make_shared<link::MemoryBackend>();
+  std::shared_ptr<QueuedDialogs> dialogs_ = std::make_shared<QueuedDialogs>();
   std::unique_ptr<TMainForm> window_;
 };
 
