@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/SequencerTexts.h"
 #include "settings/EditHistory.h"
 #include "text/LangText.h"
 #include "text/Messages.h"
@@ -11,22 +12,6 @@
 namespace ravset::link {
 
 namespace {
-
-constexpr const char* kChecking = "###Checking:##Geräteprüfung:##Kontrola jednotky:";
-constexpr const char* kCheckingOk = "###Checking: OK##Geräteprüfung: OK##Kontrola jednotky: OK";
-constexpr const char* kCheckingError =
-    "###Checking error !##Geräteprüfung Fehler !##Chyba kontroly jednotky !";
-constexpr const char* kRead = "###Read:##Lesen:##Čtení:";
-constexpr const char* kReadError = "###Read error !##Lesefehler !##Chyba čtení !";
-constexpr const char* kVerify = "###Verify:##Vergleichen:##Verifikace:";
-constexpr const char* kVerifyOk = "###Verify: OK##Vergleichen: OK##Verifikace: OK";
-constexpr const char* kVerifyError = "###Verify error !##Vergleichsfehler !##Chyba verifikace !";
-constexpr const char* kProgram = "###Program device:##Programmieren:##Programování:";
-constexpr const char* kSaving = "###Saving:##Speichern:##Ukládání:";
-constexpr const char* kProgramOk = "###Program device: OK##Programmieren: OK##Programování: OK";
-constexpr const char* kNoConnection =
-    "###No connection with PC...##Keine Verbindung zum PC...##Není spojení s PC...";
-constexpr const char* kNone = "###none##kain##žádný";
 
 constexpr int kMsgVersion = 17;
 constexpr int kMsgSubVersion = 18;
@@ -165,7 +150,7 @@ void Sequencer::Request(int32_t request) {
 
 void Sequencer::DropConnection() {
   link_.ClosePort();
-  if (LinkEnabled()) view_.ShowMessage(1, kNoConnection, -1, kBlack, kRed, -5);
+  if (LinkEnabled()) view_.ShowMessage(1, kTextNoConnection, -1, kBlack, kRed, -5);
   SetUnitCopyValid(false);
   // A new connection starts its own count of failures.
   JobFailures = 0;
@@ -264,7 +249,7 @@ void Sequencer::NoUnit() {
       ++shown;
     }
     if (search && shown == 0) {
-      const std::string_view none = text::ResolveLangText(kNone);
+      const std::string_view none = text::ResolveLangText(kTextNone);
       std::snprintf(label, sizeof label, "COM=%.*s", static_cast<int>(none.size()), none.data());
     } else if (search) {
       std::snprintf(label + used, sizeof label - static_cast<size_t>(used), ")");
@@ -280,7 +265,7 @@ void Sequencer::SequencerTick(int32_t tick) {
   tick_ = tick;
   if (first_tick_) {
     first_tick_ = false;
-    if (LinkEnabled()) view_.ShowMessage(1, kNoConnection, -1, kBlack, kRed, -5);
+    if (LinkEnabled()) view_.ShowMessage(1, kTextNoConnection, -1, kBlack, kRed, -5);
   }
   link_.TickLink();
   if (!Connected() || !LinkEnabled()) {
@@ -347,13 +332,13 @@ void Sequencer::SequencerTick(int32_t tick) {
   if (link_.Job.load() == 0 && submitted_job_ == 0 && link_.LinkState.load() != LINK_OFF) Submit();
 
   if (SaveCountdown > 0) {
-    if (SeqState == SEQ_IDLE || SeqState == SEQ_POLL) Progress(kSaving);
+    if (SeqState == SEQ_IDLE || SeqState == SEQ_POLL) Progress(kTextSaving);
     SetGauge((kSaveCountdownFull - SaveCountdown) * 100 / kSaveCountdownFull, kCyan);
   } else if (ProgramPending) {
     SetUnitCopyValid(true);
     view_.RefreshComparison();
     ProgramPending = false;
-    Progress(kProgramOk);
+    Progress(kTextProgramOk);
     SetGauge(100, kCyan);
   }
 }
@@ -372,12 +357,12 @@ void Sequencer::ProgressGaugeFromJob() {
 
 void Sequencer::JobFailed() {
   if (IsCheckState(SeqState)) {
-    Error(kCheckingError);
+    Error(kTextCheckingError);
   } else if (SeqState == SEQ_READ1 || SeqState == SEQ_READ2) {
-    Error(kReadError);
+    Error(kTextReadError);
   } else if (SeqState == SEQ_VERIFY ||
              (SeqState >= SEQ_PROGRAM_INFO1 && SeqState <= SEQ_PROGRAM_READBACK)) {
-    Error(kVerifyError);
+    Error(kTextVerifyError);
   }
   SeqState = SEQ_IDLE;
 }
@@ -406,7 +391,7 @@ void Sequencer::Submit() {
     case SEQ_CHECK_INFO2:
     case SEQ_PROGRAM_INFO1:
     case SEQ_PROGRAM_INFO2:
-      Progress(kChecking);
+      Progress(kTextChecking);
       SetGauge(0, kCyan);
       if (SubmitRange(JOB_READ_INFO, 0, kInfoBlockLen, JOBF_PENDING | JOBF_CLEAR) &&
           (s == SEQ_CHECK_INFO1 || s == SEQ_PROGRAM_INFO1))
@@ -414,7 +399,7 @@ void Sequencer::Submit() {
       return;
     case SEQ_CHECK_WHOLE1:
     case SEQ_CHECK_WHOLE2:
-      Progress(kChecking);
+      Progress(kTextChecking);
       SubmitRange(JOB_READ, 0, RS_LEN_EXE, JOBF_PENDING | JOBF_CLEAR);
       return;
     case SEQ_QUARTER1:
@@ -425,7 +410,7 @@ void Sequencer::Submit() {
     case SEQ_QUARTER2_Q1:
     case SEQ_QUARTER2_Q2:
     case SEQ_QUARTER2_Q3: {
-      Progress(kChecking);
+      Progress(kTextChecking);
       const int q = QuarterOf(s);
       if (SubmitRange(JOB_READ, QuarterStart(q), QuarterStart(q + 1), JOBF_PENDING | JOBF_CLEAR) &&
           s == SEQ_QUARTER1)
@@ -434,23 +419,23 @@ void Sequencer::Submit() {
     }
     case SEQ_READ1:
       ProgramPending = false;
-      Progress(kRead);
+      Progress(kTextRead);
       SetGauge(0, kCyan);
       view_.ClearFileName();
       if (SubmitRange(JOB_READ, 0, RS_LEN_EXE, JOBF_PENDING | JOBF_CLEAR)) ++SeqTries;
       return;
     case SEQ_READ2:
-      Progress(kVerify);
+      Progress(kTextVerify);
       SetGauge(0, kCyan);
       SubmitRange(JOB_READ, 0, RS_LEN_EXE, JOBF_PENDING | JOBF_CLEAR);
       return;
     case SEQ_VERIFY:
-      Progress(kVerify);
+      Progress(kTextVerify);
       SetGauge(0, kCyan);
       if (SubmitRange(JOB_READ, 0, RS_LEN_EXE, JOBF_PENDING | JOBF_CLEAR)) ++SeqTries;
       return;
     case SEQ_PROGRAM_WRITE: {
-      Progress(kProgram);
+      Progress(kTextProgram);
       SetGauge(0, kCyan);
       SetUnitCopyRange(0, RS_LEN_EXE, image_.bytes().data());
       SetUnitCopyValid(false);
@@ -467,7 +452,7 @@ void Sequencer::Submit() {
       return;
     }
     case SEQ_PROGRAM_READBACK:
-      Progress(kVerify);
+      Progress(kTextVerify);
       if (ProgramAll) {
         SubmitRange(JOB_READ, 0, RS_LEN_EXE, JOBF_PENDING | JOBF_CLEAR);
       } else {
@@ -546,7 +531,7 @@ void Sequencer::JobDone() {
     case SEQ_QUARTER2_Q3:
       if (Differs(RangeStart, RangeEnd, FirstRead.data(), rx)) {
         if (SeqTries > 1) {
-          Progress(kCheckingError);
+          Progress(kTextCheckingError);
           SetGauge(100, kRed);
           SeqState = SEQ_IDLE;
         } else {
@@ -559,7 +544,7 @@ void Sequencer::JobDone() {
       if (s == SEQ_CHECK_WHOLE2 || s == SEQ_QUARTER2_Q3) {
         SetUnitCopyValid(true);
         view_.RefreshComparison();
-        Progress(kCheckingOk);
+        Progress(kTextCheckingOk);
         SetGauge(100, kCyan);
         SeqState = SEQ_IDLE;
       } else {
@@ -578,7 +563,7 @@ void Sequencer::JobDone() {
           SetGauge(0, kKeepColour);
           SeqState = s == SEQ_CHECK_INFO2 ? SEQ_CHECK_INFO1 : SEQ_PROGRAM_INFO1;
         } else {
-          Progress(kCheckingError);
+          Progress(kTextCheckingError);
           SetGauge(100, kRed);
           SeqState = SEQ_IDLE;
         }
@@ -607,7 +592,7 @@ void Sequencer::JobDone() {
     case SEQ_READ2:
       if (Differs(0, RS_LEN_EXE, FirstRead.data(), rx)) {
         if (SeqTries > 1) {
-          Progress(kVerifyError);
+          Progress(kTextVerifyError);
           SetGauge(100, kRed);
           SeqState = SEQ_IDLE;
         } else {
@@ -624,14 +609,14 @@ void Sequencer::JobDone() {
       // The history's snapshot of the new image must not count as an edit.
       ClearChangedFlags();
       view_.RefreshComparison();
-      Progress(kVerifyOk);
+      Progress(kTextVerifyOk);
       SetGauge(100, kCyan);
       SeqState = SEQ_IDLE;
       return;
     case SEQ_VERIFY:
       if (Differs(0, RS_LEN_EXE, image, rx)) {
         if (SeqTries > 1) {
-          Progress(kVerifyError);
+          Progress(kTextVerifyError);
           SetGauge(100, kRed);
           SeqState = SEQ_IDLE;
         } else {
@@ -639,7 +624,7 @@ void Sequencer::JobDone() {
         }
         return;
       }
-      Progress(kVerifyOk);
+      Progress(kTextVerifyOk);
       SetGauge(100, kCyan);
       SeqState = SEQ_IDLE;
       return;
@@ -651,7 +636,7 @@ void Sequencer::JobDone() {
       const uint8_t* written = UnitCopy().bytes().data();
       if (Differs(0, RS_LEN_EXE, written, rx, ProgramAll ? nullptr : ChangedFlags())) {
         if (SeqTries > 1) {
-          Progress(kVerifyError);
+          Progress(kTextVerifyError);
           SetGauge(100, kRed);
           SeqState = SEQ_IDLE;
         } else {
@@ -668,7 +653,7 @@ void Sequencer::JobDone() {
           if (written[i] == image[i]) changed_[i] = 0;
         }
       }
-      Progress(kVerifyOk);
+      Progress(kTextVerifyOk);
       SetGauge(100, kCyan);
       SeqState = SEQ_IDLE;
       ProgramPending = true;

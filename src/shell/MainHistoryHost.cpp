@@ -11,12 +11,6 @@
 namespace ravset::shell {
 
 namespace {
-constexpr const char* kIdentical =
-    "###Unit and PC settings are identical##Einrichten des Einheit und der PC ist die "
-    "gleichen##Nastavení v jednotce a PC je shodné";
-constexpr const char* kDifferent =
-    "###Unit and PC settings are different##Einrichten der Einheit und der PC sind "
-    "anders##Nastavení v jednotce a PC se liší";
 constexpr int kComparisonLine = 4;
 }  // namespace
 
@@ -61,12 +55,12 @@ void MainHistoryHost::ShowUnitComparison(settings::UnitComparison c) {
       w_.ShowMessage(kComparisonLine, "", 0, kKeepColour, kKeepColour, -1);
       break;
     case UnitComparison::Identical:
-      w_.ShowMessage(kComparisonLine, kIdentical, settings::kIdenticalDurationTmr, kKeepColour,
-                     settings::kIdenticalBackground, settings::kComparisonPriority);
+      w_.ShowMessage(kComparisonLine, kTextUnitIdentical, settings::kIdenticalDurationTmr,
+                     kKeepColour, settings::kIdenticalBackground, settings::kComparisonPriority);
       break;
     case UnitComparison::Different:
-      w_.ShowMessage(kComparisonLine, kDifferent, -1, kKeepColour, settings::kDifferentBackground,
-                     settings::kComparisonPriority);
+      w_.ShowMessage(kComparisonLine, kTextUnitDifferent, -1, kKeepColour,
+                     settings::kDifferentBackground, settings::kComparisonPriority);
       break;
   }
 }

@@ -17,6 +17,14 @@ inline constexpr const char* kProgramName = "RAVSET2";
 inline constexpr int kDataVersion = 105;
 inline constexpr int kSubVersion = 0;
 
+// Message line 4 after a comparison of the image with the unit's settings.
+inline constexpr const char* kTextUnitIdentical =
+    "###Unit and PC settings are identical##Einrichten des Einheit und der PC ist die "
+    "gleichen##Nastavení v jednotce a PC je shodné";
+inline constexpr const char* kTextUnitDifferent =
+    "###Unit and PC settings are different##Einrichten der Einheit und der PC sind "
+    "anders##Nastavení v jednotce a PC se liší";
+
 using text::BuildDateText;
 
 // "  RAVSET2 (v105)       " followed by the file name while the image equals

@@ -266,6 +266,11 @@ TEST(InterpolateTest, RectangleIsBilinearAndCornersStay) {
   PlainEditor e(3, 3);
   e.S().Cell(0, 0) = 0, e.S().Cell(2, 0) = 20, e.S().Cell(0, 2) = 40, e.S().Cell(2, 2) = 60;
   e.tab->SelectCells(0, 0, 2, 2);
+  // The preview the editor shows is what the command then writes; outside, the cell itself.
+  EXPECT_EQ(InterpolatedValue(e.S(), 1, 1), 30);
+  EXPECT_EQ(e.S().Cell(1, 1), 0);
+  e.S().Cell(3, 0) = 7;
+  EXPECT_EQ(InterpolatedValue(e.S(), 3, 0), 7);
   ASSERT_TRUE(e.tab->Interpolate());
   EXPECT_EQ(Row(e.S(), 0, 3), (std::vector<int32_t>{0, 10, 20}));
   EXPECT_EQ(Row(e.S(), 1, 3), (std::vector<int32_t>{20, 30, 40}));

@@ -230,6 +230,25 @@ TEST(Graph3D, GrainSplitsSteepTriangles) {
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 15; ++c) e.S().Cell(c, r) = 5;
   EXPECT_EQ(BuildSurface(e.S(), g, p, 5, *w, flat), 14 * 9 * 4);  // nothing steep to split
+  // Split or not, the outer edges add up to the same grid lines, so the widget can draw the
+  // sheet's grid without the splitting seams.
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 15; ++c) e.S().Cell(c, r) = (c == 7) ? 60 : -30;
+  auto outerLength = [&](int mode, int& outerCount, int& total) {
+    Collect sink;
+    BuildSurface(e.S(), g, p, mode, *w, sink);
+    double len = 0;
+    outerCount = 0;
+    total = static_cast<int>(sink.tris.size());
+    for (const auto& t : sink.tris)
+      if (t.outer) len += std::hypot(t.x[1] - t.x[0], t.y[1] - t.y[0]), ++outerCount;
+    return len;
+  };
+  int n0, t0, n3, t3;
+  const double grain0 = outerLength(2, n0, t0), grain3 = outerLength(5, n3, t3);
+  EXPECT_EQ(n0, t0);  // unsplit: every triangle has its cell side
+  EXPECT_LT(n3, t3);
+  EXPECT_NEAR(grain3, grain0, grain0 * 1e-4);
   delete w;
 }
 

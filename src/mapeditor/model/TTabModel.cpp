@@ -203,9 +203,7 @@ CAxe* TTabModel::VerticalAxis() {
 
 // ---------------------------------------------------------------- live position
 
-namespace {
-
-bool LiveValue(const TTabModel& t, const CSheet& s, const CAxe& ax, double& v) {
+bool LiveAxisValue(const TTabModel& t, const CSheet& s, const CAxe& ax, double& v) {
   const LiveInputs& in = t.live;
   if (in.absentFlags & LIVE_NO_DATA) return false;
   int32_t raw;
@@ -232,6 +230,8 @@ bool LiveValue(const TTabModel& t, const CSheet& s, const CAxe& ax, double& v) {
   return true;
 }
 
+namespace {
+
 // Nearest point: the first whose midpoint to the next lies above v, else the last.
 int NearestPoint(const CAxe& ax, double v) {
   for (int i = 0; i + 1 < ax.count; ++i)
@@ -241,7 +241,7 @@ int NearestPoint(const CAxe& ax, double v) {
 
 int AxisPosition(const TTabModel& t, const CSheet& s, const CAxe& ax) {
   double v;
-  if (!LiveValue(t, s, ax, v)) return -2;
+  if (!LiveAxisValue(t, s, ax, v)) return -2;
   if (v < ax.values[0]) return ((s.flags & SF_BASE_BELOW_FIRST) && ax.NameIs("RPM")) ? -1 : 0;
   if (ax.NameIs("Tst")) {
     int i = 0;

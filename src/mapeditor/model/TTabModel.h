@@ -301,4 +301,12 @@ class TTabModel {
   int16_t dragMarks_[MAX_CELLS] = {};
 };
 
+// What cell (c, r) becomes when the selected interpolation rectangle is interpolated; the
+// cell itself outside it. The editor shows it as a preview.
+int32_t InterpolatedValue(const CSheet& s, int column, int row);
+
+// The live value an axis follows (by its name), in the axis's raw units; false when the
+// live data does not carry it.
+bool LiveAxisValue(const TTabModel& t, const CSheet& s, const CAxe& ax, double& v);
+
 }  // namespace ravset::mapeditor

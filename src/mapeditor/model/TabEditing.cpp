@@ -488,6 +488,30 @@ void TTabModel::DeleteSelected(bool columns) {
 
 // ---------------------------------------------------------------- interpolation
 
+int32_t InterpolatedValue(const CSheet& s, int c, int r) {
+  const TSel& t = s.sel;
+  if (!t.rectFlag || t.kind != SEL_CELLS || c < t.rectC1 || c > t.rectC2 || r < t.rectR1 ||
+      r > t.rectR2)
+    return s.Cell(std::clamp(c, 0, MAX_X - 1), std::clamp(r, 0, MAX_Y - 1));
+  const int c1 = t.rectC1, c2 = t.rectC2, r1 = t.rectR1, r2 = t.rectR2;
+  const double q11 = s.Cell(c1, r1), q21 = s.Cell(c2, r1);
+  const double q12 = s.Cell(c1, r2), q22 = s.Cell(c2, r2);
+  auto frac = [](const CAxe& ax, int i, int i1, int i2) {
+    double den, num;
+    if (ax.proportional && i2 < ax.count) {
+      den = static_cast<double>(ax.values[i2]) - ax.values[i1];
+      num = static_cast<double>(ax.values[std::min(i, ax.count - 1)]) - ax.values[i1];
+    } else {
+      den = i2 - i1;
+      num = i - i1;
+    }
+    return den == 0 ? 0.5 : num / den;
+  };
+  const double h = frac(s.y, r, r1, r2);
+  const double g = frac(s.x, c, c1, c2);
+  return RoundHalfAwayFromZero(g * (h * q22 + (1 - h) * q21) + (1 - g) * (h * q12 + (1 - h) * q11));
+}
+
 bool TTabModel::Interpolate() {
   CSheet* s = Current();
   if (!s) return false;
@@ -505,28 +529,12 @@ bool TTabModel::Interpolate() {
       mask = MaskOfKind(t.kind);
     }
   } else if (t.kind == SEL_CELLS && s->data.editable) {
+    // Worked out first, written after: the corners stay the inputs of every cell.
     const int c1 = t.rectC1, c2 = t.rectC2, r1 = t.rectR1, r2 = t.rectR2;
-    const double q11 = s->Cell(c1, r1), q21 = s->Cell(c2, r1);
-    const double q12 = s->Cell(c1, r2), q22 = s->Cell(c2, r2);
-    auto frac = [](const CAxe& ax, int i, int i1, int i2) {
-      double den, num;
-      if (ax.proportional && i2 < ax.count) {
-        den = static_cast<double>(ax.values[i2]) - ax.values[i1];
-        num = static_cast<double>(ax.values[std::min(i, ax.count - 1)]) - ax.values[i1];
-      } else {
-        den = i2 - i1;
-        num = i - i1;
-      }
-      return den == 0 ? 0.5 : num / den;
-    };
-    for (int r = r1; r <= r2; ++r) {
-      const double h = frac(s->y, r, r1, r2);
-      for (int c = c1; c <= c2; ++c) {
-        const double g = frac(s->x, c, c1, c2);
-        const double v = g * (h * q22 + (1 - h) * q21) + (1 - g) * (h * q12 + (1 - h) * q11);
-        s->Cell(c, r) = RoundHalfAwayFromZero(v);
-      }
-    }
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) scratch_[r * ROW_STRIDE + c] = InterpolatedValue(*s, c, r);
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) s->Cell(c, r) = scratch_[r * ROW_STRIDE + c];
     mask = CHANGE_CELLS;
   }
   if (!mask) return false;

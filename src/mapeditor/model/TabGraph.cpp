@@ -448,18 +448,21 @@ struct SurfaceEmitter {
   TriangleSink& sink;
   int count = 0;
 
-  void Emit(const V3& a, const V3& b, const V3& c, int level) {
-    if (mode >= 3 && level < grain &&
+  void Emit(const V3& a, const V3& b, const V3& c, int level, bool outer = true) {
+    // A triangle of a few pixels shows one colour however finely it is split.
+    const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    if (mode >= 3 && level < grain && area2 > 24.0f &&
         (static_cast<int>(std::fabs(a.c - b.c)) >= 1 ||
          static_cast<int>(std::fabs(b.c - c.c)) >= 1)) {
       auto mid = [](const V3& p, const V3& q) {
         return V3{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.d + q.d) / 2, (p.c + q.c) / 2};
       };
       const V3 ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
-      Emit(a, ab, ca, level + 1);
-      Emit(ab, b, bc, level + 1);
-      Emit(ca, bc, c, level + 1);
-      Emit(ab, bc, ca, level + 1);
+      // Only the halves of the outer edge stay on the grid line.
+      Emit(a, ab, ca, level + 1, outer);
+      Emit(ab, b, bc, level + 1, outer);
+      Emit(ca, bc, c, level + 1, false);
+      Emit(ab, bc, ca, level + 1, false);
       return;
     }
     SurfaceTriangle t;
@@ -468,6 +471,7 @@ struct SurfaceEmitter {
     t.depth = (a.d + b.d + c.d) / 3;
     const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     t.front = cross > 0;  // seen from above with screen y growing downward
+    t.outer = outer;
     if (mode == 0) {
       t.fill = 0xFFFFFFFF;
       t.edge = 0x000000;

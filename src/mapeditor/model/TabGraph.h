@@ -113,6 +113,7 @@ struct SurfaceTriangle {
   uint32_t fill;  // 0xFFFFFFFF: not filled (wire model)
   uint32_t edge;
   bool front;
+  bool outer;  // the edge from corner 0 to corner 1 lies on a grid line of the sheet
 };
 class TriangleSink {
  public:

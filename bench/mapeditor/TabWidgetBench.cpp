@@ -1,0 +1,121 @@
+// Frames of the drawing control: a full render of each view, and one live update.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QWheelEvent>
+#include <cmath>
+#include <memory>
+
+#include "BenchMap.h"
+#include "mapeditor/widget/TTab.h"
+
+using namespace ravset::mapeditor;
+
+namespace {
+
+std::unique_ptr<TTab> MakeTab(int nx, int ny,
+                              uint32_t options = OPT_TOOLBAR | OPT_TABLE | OPT_GRAPH2D |
+                                                 OPT_GRAPH3D) {
+  auto tab = std::make_unique<TTab>(options);
+  TTabModel& m = tab->Model();
+  bench::SetUpMap(m, nx, ny);
+  m.SelectSheet(0);
+  m.visibleColumns = 15;
+  m.visibleRows = 10;
+  tab->resize(960, 560);
+  tab->Reload();
+  return tab;
+}
+
+void Frames(benchmark::State& state, TTab& tab) {
+  for (auto _ : state) {
+    tab.Render();
+    benchmark::DoNotOptimize(tab.Picture().constBits());
+  }
+}
+
+void BM_Table15x10(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(5);
+  Frames(state, *tab);
+}
+BENCHMARK(BM_Table15x10)->Unit(benchmark::kMillisecond);
+
+void BM_Graph2D15x10(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(6);
+  Frames(state, *tab);
+}
+BENCHMARK(BM_Graph2D15x10)->Unit(benchmark::kMillisecond);
+
+void BM_Graph3D15x10(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(7);
+  Frames(state, *tab);
+}
+BENCHMARK(BM_Graph3D15x10)->Unit(benchmark::kMillisecond);
+
+void BM_Graph3D50x30Grain3(benchmark::State& state) {
+  auto tab = MakeTab(50, 30);
+  tab->Command(7);
+  // Grain 3 is the last colour mode: five Ctrl+wheel steps from the wire model.
+  while (tab->ColourMode() < 5) {
+    QWheelEvent e(QPointF(tab->GraphRect().center()), QPointF(), QPoint(), QPoint(0, 120),
+                  Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tab.get(), &e);
+  }
+  Frames(state, *tab);
+}
+BENCHMARK(BM_Graph3D50x30Grain3)->Unit(benchmark::kMillisecond);
+
+void BM_OnOff(benchmark::State& state) {
+  auto tab = MakeTab(12, 8, OPT_TABLE | OPT_COMPACT);
+  Frames(state, *tab);
+}
+BENCHMARK(BM_OnOff)->Unit(benchmark::kMillisecond);
+
+// One new operating point per tick, the trail on, in the table view: what the page pays
+// per live block when the actual cell does not change.
+void BM_LiveUpdate(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(5);
+  tab->SetTrailEnabled(true);
+  int k = 0;
+  for (auto _ : state) {
+    LiveInputs in;
+    in.rpm = 4000 + (k++ & 7);  // stays in one cell
+    in.tp = 30;
+    tab->SetLive(in);
+    tab->Tick();
+  }
+}
+BENCHMARK(BM_LiveUpdate)->Unit(benchmark::kMicrosecond);
+
+// The same when every point lands in another cell: the picture is drawn again.
+void BM_LiveUpdateNewCell(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(5);
+  tab->SetTrailEnabled(true);
+  int k = 0;
+  for (auto _ : state) {
+    LiveInputs in;
+    in.rpm = (k++ & 1) ? 3000 : 9000;
+    in.tp = 30;
+    tab->SetLive(in);
+    tab->Model().UpdateActualPosition();
+    tab->Tick();
+  }
+}
+BENCHMARK(BM_LiveUpdateNewCell)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
