@@ -58,6 +58,9 @@ void SetUpTable(TTab* tab, int nx, int ny, int dataMax) {
   d.maximum = dataMax;
   m.SetAxis(s, 4, d);
   m.SelectSheet(s);
+  // The table fills its place with the cells it has (compact: one more each way).
+  m.visibleColumns = nx + (m.Compact() ? 1 : 0);
+  m.visibleRows = ny + (m.Compact() ? 1 : 0);
 }
 
 }  // namespace
@@ -96,7 +99,7 @@ PowerOutPage::PowerOutPage(ParameterPages& pages, QWidget* parent)
     o.pwm = editors_->Make(OPT_TABLE | OPT_GRAPH2D, 33 + k, box, nullptr);
     o.pwm->setObjectName(QStringLiteral("TabPOutPwm") + QString::fromLatin1(n));
     SetUpTable(o.pwm, 6, 4, 100);
-    for (TTab* t : {o.onOff, o.pwm}) t->setMinimumHeight(170);
+    for (TTab* t : {o.onOff, o.pwm}) t->setMinimumHeight(140);
     right->addWidget(o.onOff, 1);
     right->addWidget(o.pwm, 1);
     auto* spins = new QHBoxLayout;

@@ -20,6 +20,9 @@ constexpr uint32_t kSensorSheetFlags = SF_SWAP_AXES | SF_NO_LEFT_EXTEND | SF_NO_
                                        SF_BASE_BELOW_FIRST | SF_RANGE_LIMITER |
                                        SF_RANGE_START_LIMITER;
 
+const ScaleStep kLoadSteps[] = {{100, 10, 10, 10, 20}, {1000, 50, 50, 50, 100}};
+const ScaleStep kVoltSteps[] = {{2, 0.5, 0.25, 0.25, 0.5}, {5, 1, 0.5, 0.5, 1}};
+
 // A calibration curve: a collapsed X, two load points, the voltage.
 void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const char* yLabel,
                       const char* yUnit, int yMax, bool yEditable) {
@@ -40,6 +43,8 @@ void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const cha
   y.minimumCount = 2;
   y.editable = yEditable ? 1 : 0;
   y.flags = 1;
+  y.scaleSteps = kLoadSteps;
+  y.scaleStepCount = 2;
   m.SetAxis(s, 2, y);
   m.Sheet(s)->y.SetLabel(yLabel);
   AxisSetup d;
@@ -47,10 +52,15 @@ void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const cha
   d.unit = "V";
   d.maximum = 5000;
   d.scale = 0.001;
+  d.scaleSteps = kVoltSteps;
+  d.scaleStepCount = 2;
   m.SetAxis(s, 4, d);
   m.Sheet(s)->data.SetLabel(kVoltage);
   m.SelectSheet(s);
-  tab->setMinimumSize(290, 130);
+  // One narrow value column leaves the rest of the width to the curve.
+  m.visibleColumns = 3;
+  m.visibleRows = 2;
+  tab->setFixedSize(600, 260);
 }
 
 }  // namespace
@@ -89,10 +99,10 @@ SensorsPage::SensorsPage(ParameterPages& pages, QWidget* parent)
   SetUpCalibration(iap_, "###IAP sensor##IAP-Sensor##Snímač IAP", "IAP", "###Pressure##Druck##Tlak",
                    "kPa", 999, true);
   // The two curves share the place: only one is shown for a load sensor.
-  tables->addWidget(tp_, 1);
-  tables->addWidget(iap_, 1);
-  tables->addStretch(0);
-  outer->setStretch(2, 1);
+  tables->addWidget(tp_);
+  tables->addWidget(iap_);
+  tables->addStretch(1);
+  outer->addStretch(1);
   FillItems();
 }
 
