@@ -32,8 +32,11 @@ constexpr ModeItem kModes[] = {
     {PofSpecialPwm, "###Special PWM##Spezial PWM##Speciální PWM"},
     {PofSpecialPulse, "###Special Pulse##Spezial Puls##Speciální puls"},
 };
-constexpr const char* kTitle = "###Power out##Leistungsausgang##Výkonový výstup";
-constexpr const char* kPins[kPowerOutSets] = {" (pin 3)", " (pin 12)", " (pin 14)", ""};
+// The German variant is empty and falls back to the English one.
+constexpr const char* kTitles[kPowerOutSets] = {"###Power out 1 (pin 3)####Power out 1 (pin 3)",
+                                                "###Power out 2 (pin 12)####Power out 2 (pin 12)",
+                                                "###Power out 3 (pin 14)####Power out 3 (pin 14)",
+                                                "Power out 4"};
 constexpr const char* kSpinLabels[4] = {
     "###Hysteresis [RPM]##Hysterese [RPM]##Hystereze [RPM]", "###PWM [%]##PWM [%]##PWM [%]",
     "###Frequency [Hz]##Frequenz [Hz]##Frekvence [Hz]", "###Pulse [ms]##Puls [ms]##Puls [ms]"};
@@ -137,8 +140,7 @@ void PowerOutPage::FillModes() {
   for (const ModeItem& m : kModes) items.emplace_back(m.code, LangQ(m.text));
   for (int k = 0; k < kPowerOutSets; ++k) {
     sets_[k].mode->SetItems(items, static_cast<int>(items.size()));
-    sets_[k].mode->setTitle(LangQ(kTitle) + QLatin1Char(' ') + QString::number(k + 1) +
-                            QString::fromLatin1(kPins[k]));
+    sets_[k].mode->setTitle(LangQ(kTitles[k]));
     for (int i = 0; i < 4; ++i) sets_[k].labels[i]->setText(LangQ(kSpinLabels[i]));
   }
 }
