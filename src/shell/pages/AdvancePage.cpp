@@ -98,7 +98,7 @@ void AdvancePage::LoadExtra(const SettingsImage& img) {
   const int shown = m.CurrentIndex();
   for (int map = 0; map < 2; ++map) LoadAdvance(img, map, *m.Sheet(map));
   m.SelectSheet(shown < 0 ? 0 : shown);
-  tab_->Reload();
+  editors_->Reload(tab_);
 }
 
 void AdvancePage::RefreshStatus() {

@@ -1,5 +1,8 @@
 #include "shell/pages/MapEditors.h"
 
+#include <QEvent>
+#include <algorithm>
+
 #include "settings/Layout.h"
 #include "settings/LiveLayout.h"
 #include "shell/pages/MapImage.h"
@@ -18,6 +21,7 @@ TTab* MapEditors::Make(uint32_t options, int hostId, QWidget* parent, Take take)
   auto* tab = new TTab(options, hostId, parent);
   tab->Model().SetLanguage(text::CurrentLanguage());
   tabs_.push_back(tab);
+  tab->installEventFilter(this);
   connect(tab, &TTab::tableChanged, this, [this, tab, take](int sheet, uint32_t) {
     const mapeditor::TTabModel& m = tab->Model();
     TableChange c;
@@ -28,6 +32,27 @@ TTab* MapEditors::Make(uint32_t options, int hostId, QWidget* parent, Take take)
     pages_.OnTableChanged(c);
   });
   return tab;
+}
+
+void MapEditors::Reload(TTab* tab) {
+  if (tab->isVisible()) {
+    std::erase(stale_, tab);
+    tab->Reload();
+    return;
+  }
+  tab->Model().AcceptHostValues();
+  if (std::find(stale_.begin(), stale_.end(), tab) == stale_.end()) stale_.push_back(tab);
+}
+
+bool MapEditors::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    auto it = std::find(stale_.begin(), stale_.end(), watched);
+    if (it != stale_.end()) {
+      stale_.erase(it);
+      static_cast<TTab*>(watched)->Reload();
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void MapEditors::TakeLive(const uint8_t* live151, int loadSensor) {
@@ -64,11 +89,25 @@ void MapEditors::Tick() {
       m.baseAdvance = base;
       m.limiterRpm = lim;
       m.startLimiterRpm = start;
-      if (t->isVisible()) t->Render();
-      t->update();
+      if (t->isVisible()) {
+        t->Render();
+        t->update();
+      } else if (std::find(stale_.begin(), stale_.end(), t) == stale_.end()) {
+        stale_.push_back(t);
+      }
     }
     t->SetLive(live_);
-    t->Tick();
+    if (t->isVisible()) {
+      t->Tick();
+      continue;
+    }
+    // A hidden editor still commits a merged change, but draws when shown.
+    mapeditor::TTabModel& m = t->Model();
+    m.Tick(false, false, false);
+    if (m.RedrawFlags()) {
+      m.ClearRedraw();
+      if (std::find(stale_.begin(), stale_.end(), t) == stale_.end()) stale_.push_back(t);
+    }
   }
 }
 

@@ -27,6 +27,10 @@ class MapEditors : public QObject {
   MapEditors(ParameterPages& pages, QObject* parent);
 
   mapeditor::TTab* Make(uint32_t options, int hostId, QWidget* parent, Take take);
+  // After the page wrote an editor's values: a shown editor draws at once, a
+  // hidden one takes the values and draws when it is shown, so a reload of
+  // every page draws only what is on screen.
+  void Reload(mapeditor::TTab* tab);
   const std::vector<mapeditor::TTab*>& All() const { return tabs_; }
 
   // The live block (null: no live data).
@@ -42,9 +46,13 @@ class MapEditors : public QObject {
   int LiveRpm() const { return live_.rpm; }
   int LiveSensorVoltage() const { return sensorMv_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   ParameterPages& pages_;
   std::vector<mapeditor::TTab*> tabs_;
+  std::vector<mapeditor::TTab*> stale_;
   mapeditor::LiveInputs live_;
   bool hasLive_ = false;
   int sensorMv_ = 0;

@@ -169,8 +169,8 @@ void PowerOutPage::LoadExtra(const SettingsImage& img) {
       on.y.values[0] = std::min(on.y.values[0], 99);
       on.y.values[1] = std::min(on.y.values[1], 100);
     }
-    o.onOff->Reload();
-    o.pwm->Reload();
+    editors_->Reload(o.onOff);
+    editors_->Reload(o.pwm);
   }
 }
 

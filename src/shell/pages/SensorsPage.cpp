@@ -120,8 +120,8 @@ void SensorsPage::LoadExtra(const SettingsImage& img) {
   editors_->LoadSpecial(img);
   LoadTp(img, *tp_->Model().Sheet(0));
   LoadIap(img, *iap_->Model().Sheet(0));
-  tp_->Reload();
-  iap_->Reload();
+  editors_->Reload(tp_);
+  editors_->Reload(iap_);
   if (Page* servo = pages_.PageAt(kPageServo)) servo->RefreshStatus();
   // The third load sensor item names the servo input's use.
   FillItems();
@@ -149,7 +149,7 @@ void SensorsPage::RetranslateExtra() {
 
 void SensorsPage::TakeTpVoltage(int row) {
   tp_->Model().Sheet(0)->Cell(0, row) = editors_->LiveSensorVoltage();
-  tp_->Reload();
+  editors_->Reload(tp_);
   pages_.RequestApplyNow();
 }
 

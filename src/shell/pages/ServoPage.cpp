@@ -81,7 +81,7 @@ void ServoPage::LoadExtra(const SettingsImage& img) {
   editors_->LoadSpecial(img);
   percent_->setChecked(img.b(AdrbServoPercent) != 0);
   LoadServo(img, *tab_->Model().Sheet(0));
-  tab_->Reload();
+  editors_->Reload(tab_);
 }
 
 void ServoPage::StoreExtra(SettingsImage& img) const {
@@ -114,8 +114,7 @@ void ServoPage::RefreshStatus() {
     colour_ = colour;
     CSheet& s = *tab_->Model().Sheet(0);
     s.x.colour = s.y.colour = s.data.colour = colour;
-    tab_->Render();
-    tab_->update();
+    editors_->Reload(tab_);
   }
 }
 
