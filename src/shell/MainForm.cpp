@@ -21,6 +21,7 @@
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
 #include "shell/AboutBox.h"
@@ -67,6 +68,8 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   seq_ = std::make_unique<link::Sequencer>(*link_, *seqView_, image_, history_.get());
   seq_->UnitRequest = 0;
   ticks_ = std::make_unique<link::TickDriver>(*link_, *seq_);
+  // The pick-up captures are collected from start-up; the monitor window opens on demand.
+  pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
@@ -79,6 +82,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   menus_ = std::make_unique<MainMenus>(*this);
   BuildCentre();
   status_ = std::make_unique<StatusPanels>(*statusBar());
+  fanOut_.Add(pickup_.get());
   ConnectCommands();
   // "Programming after change" is a page control like the others.
   QCheckBox* progHned = menus_->ProgramAfterChange();
@@ -92,6 +96,8 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   timer_.stop();
+  fanOut_.Remove(pickup_.get());
+  pickup_.reset();
   pages_.reset();
   fanOut_.Remove(params_.get());
   fanOut_.Remove(pageHost_.get());
@@ -126,6 +132,8 @@ void TMainForm::ConnectCommands() {
   on("MenuReset", commands::Reset);
   on("MenuZpet", commands::Undo);
   on("MenuZnovu", commands::Redo);
+  connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
+          [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuAbout"), &QAction::triggered, this, [this] {
     std::unique_ptr<QDialog> about(CreateAboutBox(this));
@@ -357,6 +365,7 @@ void TMainForm::RefreshWindowTexts() {
 void TMainForm::SetLanguage(int language) {
   text::SetCurrentLanguage(language);
   RefreshWindowTexts();
+  pickup_->Retranslate();
   LoadActivePage();
 }
 

@@ -38,6 +38,10 @@ class TickDriver;
 struct PortMenu;
 }  // namespace ravset::link
 
+namespace ravset::monitor {
+class PickupMonitor;
+}
+
 namespace ravset::shell {
 
 class HandOverServer;
@@ -86,6 +90,7 @@ class TMainForm : public QMainWindow {
   link::CCOMCOM& Link() { return *link_; }
   link::Sequencer& Seq() { return *seq_; }
   link::LiveFanOut& FanOut() { return fanOut_; }
+  monitor::PickupMonitor& Pickup() { return *pickup_; }
   settings::SettingsImage& Image() { return image_; }
   settings::EditHistory& History() { return *history_; }
   PageRegistry& Pages() { return *pages_; }
@@ -169,6 +174,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<link::PortMenu> portMenu_;
   std::unique_ptr<archive::CViziz> archive_;
   link::LiveFanOut fanOut_;
+  std::unique_ptr<monitor::PickupMonitor> pickup_;
   settings::SettingsImage image_;
   settings::DefaultsContext defaults_;
   std::unique_ptr<settings::EditHistory> history_;

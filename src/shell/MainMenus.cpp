@@ -104,6 +104,7 @@ void MainMenus::BuildMenus() {
   NewAction(tools, "MenuZnovu", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
   tools->addSeparator();
   NewAction(tools, "MenuMonitorPlayer", QKeySequence(Qt::CTRL | Qt::Key_M))->setCheckable(true);
+  NewAction(tools, "MenuMonPu", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
 
   QMenu* servis = menu("MenuServis");
   NewAction(servis, "MenuSaveAllNew", {});

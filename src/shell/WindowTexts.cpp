@@ -37,6 +37,7 @@ constexpr OwnCaption kOwnCaptions[] = {
     {"MenuUpdate", "###&Update##&Aktualisierung##&Aktualizace"},
     {"MenuServis", "###Servis##Servis##Servis"},
     {"MenuSaveAllNew", "###Save All New##Save All New##Save All New"},
+    {"MenuMonPu", "###monitor PickUps##Monitor Pick-ups##Monitor snímačů"},
     {"MenuCompareAll", "###Compare All New##Compare All New##Compare All New"},
     {"TabSheetSensors", "###Sensors##Sensoren##Snímače"},
     {"TabSheetPOut", "###Power out##Leistungsausgänge##Výkonové výstupy"},

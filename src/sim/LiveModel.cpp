@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "settings/Defaults.h"
 #include "settings/Layout.h"
@@ -175,85 +176,128 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
   (*lb)[LiveCode] = static_cast<uint8_t>(in.code & 0xFF);
 }
 
-size_t BuildPickupStream(const LiveInputs& in, const LiveBytes& lb, std::span<uint8_t> out) {
-  const int rpm = LiveWordAt(lb, LiveRpm);
-  if (rpm <= 0) return 0;
-  const int adv1 = lb[LiveAdvance1] ? lb[LiveAdvance1] - 100 : 10;
-  const int adv2 = lb[LiveAdvance2] ? lb[LiveAdvance2] - 100 : 10;
-  const bool two_channels = lb[LiveChannels] >= 2;
-  // One counter step per revolution (span code 1 = 360 degrees).
-  const double counts_per_rev = 60.0 / rpm / 0.4e-6;
-  const uint64_t t0 = in.now_ns / 400;
+namespace {
 
-  struct Edge {
-    double angle;
-    int kind;  // 0 step, 1 p2 rise, 2 p2 fall, 3 ign2, 4 p1 rise, 5 p1 fall, 6 ign1
-  };
-  Edge edges[] = {{0, 0},   {140, 1}, {165, 2},         {180.0 - adv2, 3},
-                  {320, 4}, {345, 5}, {360.0 - adv1, 6}};
-  std::sort(std::begin(edges), std::end(edges),
-            [](const Edge& a, const Edge& b) { return a.angle < b.angle; });
+// One change of the unit's inputs or outputs within an engine cycle.
+struct StreamEdge {
+  double angle;     // degrees from the revolution's reference
+  uint32_t p1, p2;  // level after the edge: 0, 1, or 2 for unchanged
+  uint32_t ign;     // channel bits
+};
 
-  size_t n = 0;
-  bool p1 = false, p2 = false;
-  auto put = [&](double rev_pos, uint32_t step, uint32_t ign) {
-    if (n + 4 > out.size()) return;
-    const auto ts =
-        static_cast<uint32_t>((t0 + static_cast<uint64_t>(rev_pos * counts_per_rev)) & 0xFFFFFF);
-    const uint32_t w =
-        ts | ((step & 3u) << 24) | (p1 ? 1u << 26 : 0) | (p2 ? 1u << 27 : 0) | (ign << 28);
-    out[n++] = static_cast<uint8_t>(w & 0xFF);
-    out[n++] = static_cast<uint8_t>((w >> 8) & 0xFF);
-    out[n++] = static_cast<uint8_t>((w >> 16) & 0xFF);
-    out[n++] = static_cast<uint8_t>(w >> 24);
+// The edges of one revolution as the unit's settings describe the rotor and the coils.
+int RevolutionEdges(const LiveInputs& in, const LiveBytes& lb, int rev, StreamEdge* e, int max) {
+  const int method = SettingsByte(in, st::AdrbSyncMethod);
+  const int lobes = std::clamp<int>(SettingsByte(in, st::AdrbLobeCount), 1, 120);
+  int missing = (method == 3 || method == 4) ? 1 : (method == 8 || method == 14) ? 2 : 0;
+  if (lobes < 3) missing = 0;
+  const double slot = 360.0 / (lobes + missing);
+  const double width = std::min(20.0, 0.45 * slot);
+  const int ipr = SettingsByte(in, st::AdrbIgnitionsPerRev);
+  const int channels = std::clamp<int>(lb[LiveChannels], 1, 4);
+  int n = 0;
+  auto add = [&](double angle, uint32_t p1, uint32_t p2, uint32_t ign) {
+    if (n < max) e[n++] = {angle, p1, p2, ign};
   };
-  constexpr int kRevolutions = 6;
-  for (int rev = 0; rev < kRevolutions; ++rev) {
-    const auto step = static_cast<uint32_t>(rev);
-    for (const Edge& e : edges) {
-      const double pos = rev + e.angle / 360.0;
-      uint32_t ign = 0;
-      switch (e.kind) {
-        case 1:
-          p2 = true;
-          break;
-        case 2:
-          p2 = false;
-          break;
-        case 3:
-          if (!two_channels) continue;
-          ign = 2;
-          break;
-        case 4:
-          p1 = true;
-          break;
-        case 5:
-          p1 = false;
-          break;
-        case 6:
-          ign = 1;
-          break;
-        default:
-          break;
-      }
-      put(pos, step, ign);
-    }
+  // Crank pick-up: a gap of `missing` lobes before the reference lobe at 0 degrees.
+  for (int k = 0; k < lobes; ++k) {
+    add(k * slot, 1, 2, 0);
+    add(k * slot + width, 0, 2, 0);
   }
-  put(kRevolutions, kRevolutions, 0);
+  // Second pick-up: on the camshaft (one lobe in two revolutions) when the unit fires once per
+  // two revolutions, else a second crank pick-up half a turn on.
+  if (ipr == 0) {
+    if (rev % 2 == 0) {
+      add(300, 2, 1, 0);
+      add(330, 2, 0, 0);
+    }
+  } else {
+    add(180, 2, 1, 0);
+    add(180 + width, 2, 0, 0);
+  }
+  // Ignitions before their reference by the advance of their channel.
+  const int per_cycle = ipr == 0 ? channels : std::clamp(ipr, 1, 4);
+  const double cycle = ipr == 0 ? 720.0 : 360.0;
+  for (int j = 0; j < per_cycle; ++j) {
+    const int ch = j % channels;
+    const int adv_byte = lb[ch == 0 ? LiveAdvance1 : LiveAdvance2];
+    const double advance = adv_byte ? adv_byte - 100 : 10;
+    double at = j * cycle / per_cycle - advance - rev * 360.0;
+    at = std::fmod(at, cycle);
+    if (at < 0) at += cycle;
+    if (at < 360.0) add(at, 2, 2, 1u << ch);
+  }
+  std::sort(e, e + n, [](const StreamEdge& a, const StreamEdge& b) { return a.angle < b.angle; });
   return n;
 }
 
-void AnnouncePickupStream(std::span<const uint8_t> stream, LiveBytes* lb) {
+}  // namespace
+
+uint8_t PickupStreamMode(const LiveInputs& in) {
+  // The unit finds its reference only after a few turns of the starter.
+  return in.run_ns < kUnsynchronizedNs ? 2 : 1;
+}
+
+size_t BuildPickupStream(const LiveInputs& in, const LiveBytes& lb, std::span<uint8_t> out) {
+  const int rpm_start = LiveWordAt(lb, LiveRpm);
+  if (rpm_start <= 0) return 0;
+  constexpr int kRevolutions = 5;  // four counter changes and a little more
+  constexpr double kCountNs = 400.0;
+  // The speed moves on towards what the engine model reaches by the stream's end.
+  LiveInputs later = in;
+  const uint64_t span_ns = static_cast<uint64_t>(kRevolutions * 60e9 / rpm_start);
+  later.now_ns += span_ns;
+  later.run_ns += span_ns;
+  const int rpm_end = std::max(1, EngineRpm(later));
+
+  size_t n = 0;
+  uint32_t p1 = 0, p2 = 0;
+  double t = static_cast<double>(in.now_ns % (1ull << 40)) / kCountNs;  // counts
+  auto put = [&](double counts, uint32_t step, uint32_t ign) {
+    if (n + 4 > out.size()) return;
+    const auto ts = static_cast<uint32_t>(static_cast<uint64_t>(counts) & 0xFFFFFF);
+    const uint32_t w = ts | ((step & 3u) << 24) | (p1 << 26) | (p2 << 27) | (ign << 28);
+    for (int b = 0; b < 4; ++b) out[n++] = static_cast<uint8_t>(w >> (8 * b));
+  };
+  StreamEdge edges[300];
+  uint64_t jitter = Mix(in.seed ^ in.now_ns);
+  for (int rev = 0; rev < kRevolutions; ++rev) {
+    const double rpm = rpm_start + (rpm_end - rpm_start) * (rev + 0.5) / kRevolutions;
+    const double counts_per_degree = 60e9 / rpm / 360.0 / kCountNs;
+    const int count = RevolutionEdges(in, lb, rev, edges, static_cast<int>(std::size(edges)));
+    bool reference_sent = false;
+    double last = 0;
+    for (int i = 0; i < count; ++i) {
+      const StreamEdge& e = edges[i];
+      if (e.p1 != 2) p1 = e.p1;
+      if (e.p2 != 2) p2 = e.p2;
+      // The counter steps with the reference lobe; its word carries the step. Jitter never
+      // puts a word before the one the unit saw first.
+      jitter = Mix(jitter);
+      const double wobble = (static_cast<double>(jitter % 2001) - 1000.0) * 1.5e-4;  // +-0.15 deg
+      const double angle = e.angle == 0 ? 0 : std::max(last + 0.01, e.angle + wobble);
+      last = angle;
+      if (e.angle == 0) reference_sent = true;
+      put(t + angle * counts_per_degree, static_cast<uint32_t>(rev), e.ign);
+    }
+    if (!reference_sent) put(t, static_cast<uint32_t>(rev), 0);
+    t += 360.0 * counts_per_degree;
+  }
+  put(t, kRevolutions, 0);
+  return n;
+}
+
+void AnnouncePickupStream(std::span<const uint8_t> stream, uint8_t mode, LiveBytes* lb) {
   uint8_t x = 0, sum = 0;
   for (uint8_t b : stream) {
     x ^= b;
     sum = static_cast<uint8_t>(sum + b);
   }
-  (*lb)[LivePickupMode] = stream.empty() ? 0 : 1;
+  (*lb)[LivePickupMode] = stream.empty() ? 0 : mode;
   PutWord(lb, LivePickupCount, static_cast<int>(stream.size()));
   (*lb)[LivePickupXor] = stream.empty() ? 0 : x;
   (*lb)[LivePickupSum] = stream.empty() ? 0 : sum;
-  (*lb)[LivePickupSpan] = stream.empty() ? 0 : 1;
+  (*lb)[LivePickupSpan] = stream.empty() ? 0 : 1;  // one counter step per revolution
 }
 
 void BuildInfoBlock(uint32_t seed, uint16_t code, uint8_t sub, InfoBytes* info) {

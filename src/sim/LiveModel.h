@@ -21,8 +21,10 @@ inline constexpr int kUnitSub = 0;
 // The type another unit on the line claims to be (a table type that this
 // program does not serve).
 inline constexpr int kOtherUnitCode = 3;
-// Longest pick-up stream the unit sends after one live block.
-inline constexpr size_t kPickupStreamMax = 4096;
+// Longest pick-up stream the unit sends after one live block (the PC takes below 15000).
+inline constexpr size_t kPickupStreamMax = 14996;
+// How long after the engine starts turning the unit reports its captures unsynchronized.
+inline constexpr uint64_t kUnsynchronizedNs = 1'500'000'000ull;
 
 using SettingsBytes = std::array<uint8_t, kSettingsLength>;
 // Byte n is byte n of the answer frame, n = 1..150; byte 0 is unused.
@@ -102,11 +104,16 @@ struct LiveInputs {
 int EngineRpm(const LiveInputs& in);
 void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb);
 
-// Fills the capture words of a few revolutions at the block's speed into out
-// (a multiple of 4 bytes); returns the byte count, 0 when the engine stands.
+// Fills the capture words of five revolutions into out (a multiple of 4 bytes): pick-up 1
+// with the settings' lobes (and the gap of a missing-lobe rotor), pick-up 2 on the camshaft
+// or half a turn on, the ignitions of each coil before its reference by the block's advance,
+// a little jitter, and a speed that moves from the block's towards the engine model's.
+// Returns the byte count, 0 when the engine stands.
 size_t BuildPickupStream(const LiveInputs& in, const LiveBytes& lb, std::span<uint8_t> out);
+// 1 synchronized, 2 not yet (just after the engine started).
+uint8_t PickupStreamMode(const LiveInputs& in);
 // Announces a stream of these bytes in the live block (mode, count, checks, span).
-void AnnouncePickupStream(std::span<const uint8_t> stream, LiveBytes* lb);
+void AnnouncePickupStream(std::span<const uint8_t> stream, uint8_t mode, LiveBytes* lb);
 
 void BuildInfoBlock(uint32_t seed, uint16_t code, uint8_t sub, InfoBytes* info);
 

@@ -27,8 +27,8 @@ constexpr int kReqPickup = 23;
 // The stream follows the block that carries the last byte of its announcement.
 constexpr int kAnnounceEnd = LivePickupSpan - 1;  // address in the exchanged block
 
-constexpr const char* kFaultNames[kFaultKinds] = {"drop", "corrupt",   "delay", "silent",
-                                                  "echo", "othertype", "unplug"};
+constexpr const char* kFaultNames[kFaultKinds] = {"drop", "corrupt",   "delay",  "silent",
+                                                  "echo", "othertype", "unplug", "capture"};
 
 uint64_t Mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -285,8 +285,21 @@ void SimUnit::TakeLiveSnapshot(uint64_t t, bool want_stream) {
   const LiveInputs in = Inputs(t);
   BuildLiveBlock(in, &live_);
   stream_length_ = want_stream ? BuildPickupStream(in, live_, stream_) : 0;
-  AnnouncePickupStream(std::span<const uint8_t>(stream_.data(), stream_length_), &live_);
+  AnnouncePickupStream(std::span<const uint8_t>(stream_.data(), stream_length_),
+                       PickupStreamMode(in), &live_);
   live_valid_ = true;
+}
+
+void SimUnit::SendStream(uint64_t answer_end) {
+  const double rate = rate_[static_cast<int>(FaultKind::Capture)];
+  if (rate > 0.0 && Roll() < rate) {
+    // One byte changed on the way: the announced checks no longer match.
+    const auto at =
+        static_cast<size_t>(Roll() * static_cast<double>(stream_length_)) % stream_length_;
+    stream_[at] ^= 0x5A;
+  }
+  Enqueue(std::span<const uint8_t>(stream_.data(), stream_length_), answer_end + pickup_gap_ns_);
+  stream_length_ = 0;
 }
 
 void SimUnit::Handle(const Request& req, uint64_t t) {
@@ -294,7 +307,7 @@ void SimUnit::Handle(const Request& req, uint64_t t) {
   if (unplug_pending_) return;  // vanishing
   // Every request rolls every die, so one seed gives one sequence of faults.
   std::array<bool, kFaultKinds> fault{};
-  for (int i = 0; i < kFaultKinds; ++i) {
+  for (int i = 0; i < kAnswerFaultKinds; ++i) {
     const double r = Roll();
     fault[i] = rate_[i] > 0.0 && r < rate_[i];
   }
@@ -425,10 +438,7 @@ void SimUnit::HandleBlock(const Request& req, uint64_t t) {
       block[static_cast<size_t>(S - 2)] = kUnitSub;
     }
     const uint64_t end = send(static_cast<uint8_t>(0xB0 + n), key);
-    if (end != 0 && stream_length_ > 0 && n == kAnnounceEnd / S) {
-      Enqueue(std::span<const uint8_t>(stream_.data(), stream_length_), end + pickup_gap_ns_);
-      stream_length_ = 0;
-    }
+    if (end != 0 && stream_length_ > 0 && n == kAnnounceEnd / S) SendStream(end);
     return;
   }
   const InfoBytes& info = other_type_now_ ? other_info_ : info_;
@@ -509,10 +519,7 @@ void SimUnit::HandleAddressed(const Request& req, uint64_t t) {
       const uint64_t end =
           send(kCmdExchange, req.address, std::span<const uint8_t>(live_.data() + 1 + addr, len));
       const bool carries_announcement = addr <= kAnnounceEnd && addr + len > kAnnounceEnd;
-      if (end != 0 && stream_length_ > 0 && carries_announcement) {
-        Enqueue(std::span<const uint8_t>(stream_.data(), stream_length_), end + pickup_gap_ns_);
-        stream_length_ = 0;
-      }
+      if (end != 0 && stream_length_ > 0 && carries_announcement) SendStream(end);
       return;
     }
     case kCmdReset: {

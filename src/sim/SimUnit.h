@@ -29,9 +29,11 @@ struct SimConfig {
 // Checks protocol and baud rate; fills *error ("unknown protocol ...") when bad.
 bool ValidateConfig(const SimConfig& config, std::string* error);
 
-enum class FaultKind { Drop, Corrupt, Delay, Silent, Echo, OtherType, Unplug };
-inline constexpr int kFaultKinds = 7;
-// "drop", "corrupt", "delay", "silent", "echo", "othertype", "unplug".
+enum class FaultKind { Drop, Corrupt, Delay, Silent, Echo, OtherType, Unplug, Capture };
+inline constexpr int kFaultKinds = 8;
+// The kinds rolled for every answer; a capture fault is rolled once per pick-up stream.
+inline constexpr int kAnswerFaultKinds = 7;
+// "drop", "corrupt", "delay", "silent", "echo", "othertype", "unplug", "capture".
 bool ParseFaultKind(const char* text, FaultKind* out);
 const char* FaultKindName(FaultKind kind);
 
@@ -91,6 +93,8 @@ class SimUnit {
   void StartSaving(uint64_t t_ns);
   void Enqueue(std::span<const uint8_t> bytes, uint64_t earliest_ns);
   void TakeLiveSnapshot(uint64_t t_ns, bool want_stream);
+  // Queues the announced pick-up stream after the answer that ends at answer_end (ns).
+  void SendStream(uint64_t answer_end);
   LiveInputs Inputs(uint64_t t_ns) const;
   uint16_t Code() const { return other_type_now_ ? kOtherUnitCode : kUnitCode; }
   double Roll();

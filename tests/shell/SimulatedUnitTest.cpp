@@ -18,6 +18,7 @@
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
+#include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
@@ -114,6 +115,30 @@ TEST_F(SimulatedUnitTest, ConnectsChecksAndEnablesTheUnitCommands) {
   const QImage img = window_->grab().toImage();
   EXPECT_EQ(img.size(), QSize(1280, 800));
   EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../shell_window_connected.png")));
+}
+
+TEST_F(SimulatedUnitTest, PickupMonitorShowsTheUnitsCapturesAndDamagedOnesSlowThePolls) {
+  ASSERT_TRUE(Connect());
+  window_->findChild<QAction*>(QStringLiteral("MenuMonPu"))->trigger();
+  monitor::PickupMonitor& pickup = window_->Pickup();
+  ASSERT_TRUE(pickup.IsShown());
+  EXPECT_TRUE(pickup.WantsStream());
+  ASSERT_TRUE(WaitFor(
+      [&] { return pickup.Monitor()->Synchronized() && pickup.Monitor()->EventCount() > 10; }));
+  EXPECT_GT(pickup.Monitor()->Rpm(), 100);
+  EXPECT_EQ(window_->DividerMask(), 1u);
+  pickup.Window()->resize(900, 620);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(pickup.Window()->ExportPng(QStringLiteral(RAVSET2_BIN_DIR "/../shell_pickup.png")));
+
+  // Every stream damaged on the way: the sequencer steps every 4th, then every 8th tick.
+  sim_.SetFault(sim::FaultKind::Capture, 1.0);
+  ASSERT_TRUE(WaitFor([&] { return window_->DividerMask() == 3u; }));
+  ASSERT_TRUE(WaitFor([&] { return window_->DividerMask() == 7u; }));
+  // Paused: no more streams are asked for, and the divider comes back to 1.
+  pickup.Window()->findChild<QPushButton*>(QStringLiteral("ButtonPause"))->click();
+  EXPECT_FALSE(pickup.WantsStream());
+  EXPECT_TRUE(WaitFor([&] { return window_->DividerMask() == 1u; }, 3000));
 }
 
 TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {

@@ -381,7 +381,7 @@ TEST(SimUnitLive, PickupStreamFollowsTheLiveBlockThatAnnouncesIt) {
     } else {
       std::copy(h.bytes.begin() + 14, h.bytes.begin() + 164, lb.begin() + 1);
     }
-    EXPECT_EQ(lb[LivePickupMode], 1);
+    EXPECT_EQ(lb[LivePickupMode], 2);  // the engine started with the first request: no synchro yet
     const size_t count = LiveWordAt(lb, LivePickupCount);
     ASSERT_EQ(h.bytes.size(), frame + count);
     ASSERT_EQ(count % 4, 0u);
@@ -459,6 +459,81 @@ TEST(SimUnitLine, RequestsSentBackToBackAreAnsweredInTurn) {
   ASSERT_EQ(a.size(), 304u);
   EXPECT_EQ(a[0], 0xC1);
   EXPECT_EQ(a[152], 0xC2);
+}
+
+TEST(SimUnitLive, ACaptureFaultDamagesTheStreamAgainstItsAnnouncement) {
+  SimUnit unit(Config("ign150"));
+  unit.SetFault(FaultKind::Capture, 1.0);
+  uint64_t t = 6'000'000;
+  const Heard h = Ask(unit, Block(150, 0x30, RequestBlock(0, 1), 105), &t, 400'000);
+  ASSERT_GT(h.bytes.size(), 152u);
+  LiveBytes lb{};
+  std::copy(h.bytes.begin() + 1, h.bytes.begin() + 151, lb.begin() + 1);
+  uint8_t x = 0, sum = 0;
+  for (size_t i = 152; i < h.bytes.size(); ++i) {
+    x ^= h.bytes[i];
+    sum = static_cast<uint8_t>(sum + h.bytes[i]);
+  }
+  EXPECT_EQ(h.bytes.size(), 152u + LiveWordAt(lb, LivePickupCount));  // only the content changed
+  EXPECT_TRUE(x != lb[LivePickupXor] || sum != lb[LivePickupSum]);
+}
+
+// What the stream shows of the rotor and the coils the settings describe.
+TEST(SimPickupStream, FollowsTheRotorAndCoilSettings) {
+  struct Case {
+    int method, lobes, ignitions_per_rev, outputs;
+    int rises1_per_rev, rises2_in_two_revs;
+    uint32_t channels;  // ignition bits seen
+  } cases[] = {
+      {0, 1, 1, 1, 1, 2, 0x1},    // one lobe, one coil, pick-up 2 half a turn on
+      {3, 11, 0, 2, 11, 1, 0x3},  // 12-1 rotor with a camshaft pick-up, two coils
+      {8, 46, 2, 2, 46, 2, 0x3},  // 48-2 rotor, wasted spark on two coils
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lobes);
+    SettingsBytes s = DefaultUnitSettings();
+    s[settings::AdrbSyncMethod] = static_cast<uint8_t>(c.method);
+    s[settings::AdrbLobeCount] = static_cast<uint8_t>(c.lobes);
+    s[settings::AdrbIgnitionsPerRev] = static_cast<uint8_t>(c.ignitions_per_rev);
+    s[settings::AdrbOutputs] = static_cast<uint8_t>(c.outputs);
+    LiveInputs in;
+    in.now_ns = 41'943'000'000ull;  // timestamps wrap within the stream
+    in.running = true;
+    in.run_ns = 9'000'000'000ull;
+    in.settings = &s;
+    LiveBytes lb{};
+    BuildLiveBlock(in, &lb);
+    std::vector<uint8_t> out(kPickupStreamMax);
+    out.resize(BuildPickupStream(in, lb, out));
+    ASSERT_GT(out.size(), 0u);
+    int rises1 = 0, rises2 = 0, changes = 0;
+    uint32_t prev = 0, channels = 0;
+    for (size_t i = 0; i < out.size(); i += 4) {
+      const uint32_t w = out[i] | out[i + 1] << 8 | out[i + 2] << 16 | uint32_t{out[i + 3]} << 24;
+      if (i > 0) {
+        const uint32_t dt = ((w & 0xFFFFFF) - (prev & 0xFFFFFF)) & 0xFFFFFF;
+        EXPECT_LT(dt, 0x100000u) << "timestamps run forward";
+        changes += ((w ^ prev) >> 24 & 3) != 0;
+        rises1 += (w >> 26 & 1) > (prev >> 26 & 1);
+        rises2 += (w >> 27 & 1) > (prev >> 27 & 1);
+      }
+      channels |= w >> 28;
+      prev = w;
+    }
+    EXPECT_EQ(changes, 5);  // five revolutions
+    EXPECT_NEAR(rises1, 5 * c.rises1_per_rev, 1);
+    EXPECT_NEAR(rises2, 5 * c.rises2_in_two_revs / 2.0, 1);
+    EXPECT_EQ(channels, c.channels);
+  }
+}
+
+TEST(SimPickupStream, UnsynchronizedJustAfterTheStart) {
+  LiveInputs in;
+  in.running = true;
+  in.run_ns = kUnsynchronizedNs - 1;
+  EXPECT_EQ(PickupStreamMode(in), 2);
+  in.run_ns = kUnsynchronizedNs;
+  EXPECT_EQ(PickupStreamMode(in), 1);
 }
 
 }  // namespace
