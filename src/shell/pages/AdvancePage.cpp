@@ -22,7 +22,7 @@ const ScaleStep kAdvSteps[] = {{10, 5, 1, 1, 2}, {30, 5, 5, 5, 5}};
 }  // namespace
 
 AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
-    : BoundPage(GroupAdvance, pages, parent), editors_(new MapEditors(pages, this)) {
+    : MapPage(GroupAdvance, pages, parent) {
   auto* v = new QVBoxLayout(this);
   tab_ = editors_->Make(OPT_TOOLBAR | OPT_TABLE | OPT_GRAPH2D | OPT_GRAPH3D, 0, this,
                         [this](SettingsImage& img, int) {
@@ -42,14 +42,7 @@ AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
         kSheetNames[map], "RPM", "TP", "ADV", kMapCols, kMapRows,
         SF_FOLLOW_ACTUAL | SF_BASE_BELOW_FIRST | SF_RANGE_LIMITER | SF_RANGE_START_LIMITER);
     m.SetAxis(s, 1, RpmAxis(kMapCols));
-    AxisSetup y;
-    y.name = "TP";
-    y.unit = "%";
-    y.maximum = 100;
-    y.flags = 1;
-    y.count = kMapRows;
-    y.optional = 1;
-    m.SetAxis(s, 2, y);
+    m.SetAxis(s, 2, TpAxis(kMapRows, 1));
     AxisSetup d;
     d.name = "ADV";
     d.unit = "°";
@@ -117,15 +110,6 @@ void AdvancePage::RetranslateExtra() {
     cor_[i]->SetAccessibleName(
         PlainText(corrections_->text() + QLatin1Char(' ') + corLabels_[i]->text()));
   editors_->Retranslate();
-}
-
-void AdvancePage::TakeLive(const uint8_t* live151) {
-  editors_->TakeLive(live151, pages_.Image().b(AdrbLoadSensor));
-}
-
-void AdvancePage::Tick(int32_t) {
-  editors_->Tick();
-  PaintBaseLabel();
 }
 
 // Green while the engine runs below the first speed of the map shown: the

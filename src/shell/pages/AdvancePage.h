@@ -4,32 +4,29 @@
 
 #include <array>
 
-#include "shell/pages/BoundPage.h"
 #include "shell/pages/MapEditors.h"
 
 namespace ravset::shell {
 
-class AdvancePage : public BoundPage {
+class AdvancePage : public MapPage {
   Q_OBJECT
 
  public:
   explicit AdvancePage(ParameterPages& pages, QWidget* parent = nullptr);
 
   void RefreshStatus() override;
-  void TakeLive(const uint8_t* live151) override;
-  void Tick(int32_t tick) override;
 
   mapeditor::TTab* Editor() const { return tab_; }
   MapEditors& Editors() { return *editors_; }
 
  protected:
+  void TickExtra() override { PaintBaseLabel(); }
   void LoadExtra(const settings::SettingsImage& img) override;
   void RetranslateExtra() override;
 
  private:
   void PaintBaseLabel();
 
-  MapEditors* editors_;
   mapeditor::TTab* tab_;
   QLabel* baseLabel_ = nullptr;
   SpinField* base_ = nullptr;

@@ -115,4 +115,13 @@ void MapEditors::Retranslate() {
   for (TTab* t : tabs_) t->SetLanguage(text::CurrentLanguage());
 }
 
+void MapPage::TakeLive(const uint8_t* live151) {
+  editors_->TakeLive(live151, pages_.Image().b(settings::AdrbLoadSensor));
+}
+
+void MapPage::Tick(int32_t) {
+  editors_->Tick();
+  TickExtra();
+}
+
 }  // namespace ravset::shell

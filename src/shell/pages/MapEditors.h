@@ -11,6 +11,7 @@
 
 #include "mapeditor/widget/TTab.h"
 #include "settings/SettingsImage.h"
+#include "shell/pages/BoundPage.h"
 
 namespace ravset::shell {
 
@@ -57,6 +58,24 @@ class MapEditors : public QObject {
   bool hasLive_ = false;
   int sensorMv_ = 0;
   int sentBase_ = -1, sentLimiter_ = -1, sentStart_ = -1;
+};
+
+// A page with map editors: they hear its live blocks and ticks.
+class MapPage : public BoundPage {
+  Q_OBJECT
+
+ public:
+  MapPage(int index, ParameterPages& pages, QWidget* parent)
+      : BoundPage(index, pages, parent), editors_(new MapEditors(pages, this)) {}
+
+  void TakeLive(const uint8_t* live151) override;
+  void Tick(int32_t tick) override;
+
+ protected:
+  // The page's own per-tick work after its editors'.
+  virtual void TickExtra() {}
+
+  MapEditors* editors_;
 };
 
 }  // namespace ravset::shell

@@ -49,6 +49,17 @@ AxisSetup RpmAxis(int count) {
   return a;
 }
 
+AxisSetup TpAxis(int count, int optional) {
+  AxisSetup a;
+  a.name = "TP";
+  a.unit = "%";
+  a.maximum = 100;
+  a.flags = 1;
+  a.count = count;
+  a.optional = optional;
+  return a;
+}
+
 void ShapeLoadAxis(CAxe& y, int loadSensor, bool fixedTp) {
   if (loadSensor == kLoadIap) {
     y.SetName("IAP");

@@ -18,6 +18,8 @@ enum LoadSensor : int { kLoadNone = 0, kLoadTp = 1, kLoadIap = 2 };
 
 // Axis set-ups every page passes.
 mapeditor::AxisSetup RpmAxis(int count);
+// A throttle load axis [%] of count points; optional 1: the user may switch it off.
+mapeditor::AxisSetup TpAxis(int count, int optional);
 // Name, unit, range and editability of a load axis for the sensor; fixedTp puts
 // the fixed throttle points in (advance and servo maps).
 void ShapeLoadAxis(mapeditor::CAxe& y, int loadSensor, bool fixedTp);

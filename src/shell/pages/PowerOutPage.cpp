@@ -49,13 +49,7 @@ void SetUpTable(TTab* tab, int nx, int ny, int dataMax) {
   TTabModel& m = tab->Model();
   const int s = m.AddSheet("1", "RPM", "TP", "Pout1", nx, ny, SF_FOLLOW_ACTUAL);
   m.SetAxis(s, 1, RpmAxis(nx));
-  AxisSetup y;
-  y.name = "TP";
-  y.unit = "%";
-  y.maximum = 100;
-  y.count = ny;
-  y.flags = 1;
-  m.SetAxis(s, 2, y);
+  m.SetAxis(s, 2, TpAxis(ny, 0));
   AxisSetup d;
   d.name = "PO";
   d.maximum = dataMax;
@@ -69,7 +63,7 @@ void SetUpTable(TTab* tab, int nx, int ny, int dataMax) {
 }  // namespace
 
 PowerOutPage::PowerOutPage(ParameterPages& pages, QWidget* parent)
-    : BoundPage(GroupPowerOut, pages, parent), editors_(new MapEditors(pages, this)) {
+    : MapPage(GroupPowerOut, pages, parent) {
   auto* grid = new QGridLayout(this);
   for (int k = 0; k < kPowerOutSets; ++k) {
     Set& o = sets_[k];
@@ -214,14 +208,6 @@ void PowerOutPage::RadioGroupPOutClick(int k) {
 void PowerOutPage::RetranslateExtra() {
   FillModes();
   editors_->Retranslate();
-}
-
-void PowerOutPage::TakeLive(const uint8_t* live151) {
-  editors_->TakeLive(live151, pages_.Image().b(AdrbLoadSensor));
-}
-
-void PowerOutPage::Tick(int32_t) {
-  editors_->Tick();
 }
 
 }  // namespace ravset::shell

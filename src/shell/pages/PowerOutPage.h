@@ -5,22 +5,19 @@
 
 #include <array>
 
-#include "shell/pages/BoundPage.h"
 #include "shell/pages/MapEditors.h"
 
 namespace ravset::shell {
 
 inline constexpr int kPowerOutSets = 4;  // the last one is never shown
 
-class PowerOutPage : public BoundPage {
+class PowerOutPage : public MapPage {
   Q_OBJECT
 
  public:
   explicit PowerOutPage(ParameterPages& pages, QWidget* parent = nullptr);
 
   void RefreshStatus() override;
-  void TakeLive(const uint8_t* live151) override;
-  void Tick(int32_t tick) override;
 
   struct Set {
     CodedRadioGroup* mode = nullptr;
@@ -48,7 +45,6 @@ class PowerOutPage : public BoundPage {
  private:
   void FillModes();
 
-  MapEditors* editors_;
   std::array<Set, kPowerOutSets> sets_{};
 };
 

@@ -66,7 +66,7 @@ void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const cha
 }  // namespace
 
 SensorsPage::SensorsPage(ParameterPages& pages, QWidget* parent)
-    : BoundPage(GroupSensors, pages, parent), editors_(new MapEditors(pages, this)) {
+    : MapPage(GroupSensors, pages, parent) {
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   outer->addLayout(left, 0);
@@ -151,14 +151,6 @@ void SensorsPage::TakeTpVoltage(int row) {
   tp_->Model().Sheet(0)->Cell(0, row) = editors_->LiveSensorVoltage();
   editors_->Reload(tp_);
   pages_.RequestApplyNow();
-}
-
-void SensorsPage::TakeLive(const uint8_t* live151) {
-  editors_->TakeLive(live151, pages_.Image().b(AdrbLoadSensor));
-}
-
-void SensorsPage::Tick(int32_t) {
-  editors_->Tick();
 }
 
 }  // namespace ravset::shell

@@ -4,20 +4,17 @@
 
 #include <QPushButton>
 
-#include "shell/pages/BoundPage.h"
 #include "shell/pages/MapEditors.h"
 
 namespace ravset::shell {
 
-class SensorsPage : public BoundPage {
+class SensorsPage : public MapPage {
   Q_OBJECT
 
  public:
   explicit SensorsPage(ParameterPages& pages, QWidget* parent = nullptr);
 
   void RefreshStatus() override;
-  void TakeLive(const uint8_t* live151) override;
-  void Tick(int32_t tick) override;
 
   mapeditor::TTab* TpEditor() const { return tp_; }
   mapeditor::TTab* IapEditor() const { return iap_; }
@@ -32,7 +29,6 @@ class SensorsPage : public BoundPage {
  private:
   void FillItems();
 
-  MapEditors* editors_;
   CodedRadioGroup* loadSensor_ = nullptr;
   CodedRadioGroup* servoSensor_ = nullptr;
   QPushButton* tps0_ = nullptr;

@@ -16,8 +16,7 @@ constexpr uint32_t kPercentColour = 0xFFF0CE;
 constexpr uint32_t kVoltColour = 0xFFDBCE;
 }  // namespace
 
-ServoPage::ServoPage(ParameterPages& pages, QWidget* parent)
-    : BoundPage(GroupServo, pages, parent), editors_(new MapEditors(pages, this)) {
+ServoPage::ServoPage(ParameterPages& pages, QWidget* parent) : MapPage(GroupServo, pages, parent) {
   auto* v = new QVBoxLayout(this);
   tab_ = editors_->Make(OPT_TOOLBAR | OPT_TABLE | OPT_GRAPH2D | OPT_GRAPH3D, 1, this,
                         [this](SettingsImage& img, int) {
@@ -34,14 +33,7 @@ ServoPage::ServoPage(ParameterPages& pages, QWidget* parent)
       m.AddSheet("Servo", "RPM", "TP", "U", kMapCols, kMapRows,
                  SF_FOLLOW_ACTUAL | SF_ENABLE_SWITCH | SF_RANGE_LIMITER | SF_RANGE_START_LIMITER);
   m.SetAxis(s, 1, RpmAxis(kMapCols));
-  AxisSetup y;
-  y.name = "TP";
-  y.unit = "%";
-  y.maximum = 100;
-  y.flags = 1;
-  y.count = kMapRows;
-  y.optional = 1;
-  m.SetAxis(s, 2, y);
+  m.SetAxis(s, 2, TpAxis(kMapRows, 1));
   AxisSetup d;
   d.name = "U";
   d.unit = "V";
@@ -120,14 +112,6 @@ void ServoPage::RefreshStatus() {
 
 void ServoPage::RetranslateExtra() {
   editors_->Retranslate();
-}
-
-void ServoPage::TakeLive(const uint8_t* live151) {
-  editors_->TakeLive(live151, pages_.Image().b(AdrbLoadSensor));
-}
-
-void ServoPage::Tick(int32_t) {
-  editors_->Tick();
 }
 
 }  // namespace ravset::shell

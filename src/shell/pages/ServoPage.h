@@ -2,20 +2,17 @@
 // enable switch, hysteresis and off threshold.
 #pragma once
 
-#include "shell/pages/BoundPage.h"
 #include "shell/pages/MapEditors.h"
 
 namespace ravset::shell {
 
-class ServoPage : public BoundPage {
+class ServoPage : public MapPage {
   Q_OBJECT
 
  public:
   explicit ServoPage(ParameterPages& pages, QWidget* parent = nullptr);
 
   void RefreshStatus() override;
-  void TakeLive(const uint8_t* live151) override;
-  void Tick(int32_t tick) override;
 
   mapeditor::TTab* Editor() const { return tab_; }
 
@@ -25,7 +22,6 @@ class ServoPage : public BoundPage {
   void RetranslateExtra() override;
 
  private:
-  MapEditors* editors_;
   mapeditor::TTab* tab_ = nullptr;
   QCheckBox* enable_ = nullptr;
   QCheckBox* percent_ = nullptr;
