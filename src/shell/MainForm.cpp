@@ -21,6 +21,7 @@
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
@@ -29,6 +30,7 @@
 #include "shell/MainHistoryHost.h"
 #include "shell/MainMenus.h"
 #include "shell/MainPageHost.h"
+#include "shell/MainPlayerHost.h"
 #include "shell/MainSequencerView.h"
 #include "shell/MessageArea.h"
 #include "shell/StatusPanels.h"
@@ -71,6 +73,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   // The pick-up captures are collected from start-up; the monitor window opens on demand.
   pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
+  link_->SetStepSink(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
   pageHost_ = std::make_unique<MainPageHost>(*this);
@@ -95,7 +98,9 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  link_->SetStepSink(nullptr);
   timer_.stop();
+  fanOut_.Remove(player_);
   fanOut_.Remove(pickup_.get());
   pickup_.reset();
   pages_.reset();
@@ -119,6 +124,13 @@ void TMainForm::BuildCentre() {
   pages_ = std::make_unique<PageRegistry>(*tabs_, fanOut_, *params_);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { params_->PageChanged(i); });
   v->addWidget(tabs_, 1);
+  playerHost_ = std::make_unique<MainPlayerHost>(*this);
+  player_ = new monitor::GroupBoxPlayer(*playerHost_, monitor::IdentText(BuildDateText(__DATE__)),
+                                        nullptr, centre);
+  player_->setVisible(false);
+  v->addWidget(player_);
+  fanOut_.Add(player_);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { player_->player().RecordView(); });
   setCentralWidget(centre);
 }
 
@@ -135,6 +147,10 @@ void TMainForm::ConnectCommands() {
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
+  connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
+    monitorPlayer_ = shown;
+    player_->setVisible(shown);
+  });
   connect(menus_->Action("MenuAbout"), &QAction::triggered, this, [this] {
     std::unique_ptr<QDialog> about(CreateAboutBox(this));
     about->exec();
@@ -269,6 +285,11 @@ void TMainForm::Tick() {
   fanOut_.Tick(ticks_->Count());
 }
 
+void TMainForm::StepBetweenTicks() {
+  seqView_->StepTaken();
+  ticks_->StepNow(startupComplete_);
+}
+
 int32_t TMainForm::TickCounter() const {
   return ticks_->Count();
 }
@@ -304,12 +325,14 @@ void TMainForm::LoadAppSettings() {
   firstStart_ = st.newInstal != 0;
   link_->PortChoice = st.comPort;
   link_->NextPort = st.comPortAuto;
+  link_->RememberFirstTry(st.lastPort, {st.lastProtocol, st.lastBaud, st.lastTimeout});
   text::SetCurrentLanguage(st.language);
   currentFileName_ = files::Utf16ToUtf8(st.file);
   dialogFileName_ = files::Utf16ToUtf8(st.iniFileDir);
   pages_->SetActive(st.pageIndex);
   monitorPlayer_ = st.monitorPlayer != 0;
   menus_->Action("MenuMonitorPlayer")->setChecked(monitorPlayer_);
+  player_->setVisible(monitorPlayer_);
   std::vector<std::string> history;
   for (const auto& h : st.history) history.push_back(files::Utf16ToUtf8(h));
   recent_.Set(std::move(history));
@@ -331,6 +354,11 @@ void TMainForm::SaveAppSettings() {
   st.pageIndex = pages_->Active();
   st.newInstal = firstStart_ ? 1 : 0;
   st.monitorPlayer = monitorPlayer_ ? 1 : 0;
+  link::ProtocolRow good;
+  st.lastPort = link_->LastGood(&good);
+  st.lastProtocol = good.Protocol;
+  st.lastBaud = good.Baud;
+  st.lastTimeout = good.Timeout;
   for (const auto& h : recent_.Entries()) st.history.push_back(files::Utf8ToUtf16(h));
   files::SaveAppState(ini_, st);
   if (!appFiles_.iniPath.empty()) ini_.Save(appFiles_.iniPath);
@@ -365,6 +393,7 @@ void TMainForm::RefreshWindowTexts() {
 void TMainForm::SetLanguage(int language) {
   text::SetCurrentLanguage(language);
   RefreshWindowTexts();
+  player_->Retranslate();
   pickup_->Retranslate();
   LoadActivePage();
 }
@@ -474,6 +503,8 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::closeEvent(QCloseEvent* e) {
   timer_.stop();
+  // A recording under way is written before anything else goes.
+  player_->WindowClosing();
   // Printing and the update check are not in this window yet.
   link_->CloseAll();
   StoreActivePage();

@@ -39,13 +39,15 @@ struct PortMenu;
 }  // namespace ravset::link
 
 namespace ravset::monitor {
+class GroupBoxPlayer;
 class PickupMonitor;
-}
+}  // namespace ravset::monitor
 
 namespace ravset::shell {
 
 class HandOverServer;
 class MainHistoryHost;
+class MainPlayerHost;
 class MainMenus;
 class MainSequencerView;
 class MessageArea;
@@ -85,11 +87,15 @@ class TMainForm : public QMainWindow {
   void Startup();
   // One tick of the 55 ms timer.
   void Tick();
+  // A sequencer step between ticks, when the link has news (a job ended, a probe's answer came).
+  void StepBetweenTicks();
 
   // The parts.
   link::CCOMCOM& Link() { return *link_; }
   link::Sequencer& Seq() { return *seq_; }
   link::LiveFanOut& FanOut() { return fanOut_; }
+  // The recording player box (GroupBoxPlayer), shown by "Monitor Player".
+  monitor::GroupBoxPlayer& Player() { return *player_; }
   monitor::PickupMonitor& Pickup() { return *pickup_; }
   settings::SettingsImage& Image() { return image_; }
   settings::EditHistory& History() { return *history_; }
@@ -201,6 +207,8 @@ class TMainForm : public QMainWindow {
   bool firstStart_ = true;
   bool referenceEqual_ = true;
   bool monitorPlayer_ = false;
+  std::unique_ptr<MainPlayerHost> playerHost_;
+  monitor::GroupBoxPlayer* player_ = nullptr;
   int unitModelCode_ = -1;
   UnitStatus unit_;
   std::string buildDate_;

@@ -130,7 +130,7 @@ void MainMenus::DisableUnbuiltCommands() {
   for (const char* name :
        {"MenuNew", "MenuNewPage", "MenuOpen", "MenuOpenExeDir", "MenuOpenPage", "MenuSave",
         "MenuSaveExeDir", "MenuSaveVersion", "MenuPrint", "MenuPrintAll", "MenuAdvanceMinus",
-        "MenuAdvancePlus", "MenuMonitorPlayer", "MenuContens", "MenuUpdate", "MenuSaveAllNew",
+        "MenuAdvancePlus", "MenuContens", "MenuUpdate", "MenuSaveAllNew",
         "MenuCompareAll"})
     Action(name)->setEnabled(false);
 }
