@@ -31,6 +31,10 @@ void BM_ReloadAllPagesAfterRead(benchmark::State& state) {
   b.setB(settings::AdrbTachoCorrection, 90);
   b.setB(settings::AdrbSyncMethod, 4);
   b.setB(settings::AdrbTestRpm, 70);
+  b.setB(settings::MapCell(settings::MapId::Advance1, 3, 3), 125);
+  b.setB(settings::MapCell(settings::MapId::Servo, 2, 2), 90);
+  b.setB(settings::AdrbPowerOutFunction(0), settings::PofSpecial);
+  b.setW(settings::AdrwTpsFull, 4000);
   bool flip = false;
   for (auto _ : state) {
     h.image = flip ? a : b;
@@ -54,6 +58,23 @@ void BM_SpinEditApplyRulesReloadCommit(benchmark::State& state) {
   if (h.image.b(settings::AdrbLimiter) != v / 100) state.SkipWithError("edit not applied");
 }
 BENCHMARK(BM_SpinEditApplyRulesReloadCommit)->Unit(benchmark::kMillisecond);
+
+// One tick of every page with a live block: the map editors take the live
+// inputs and follow the operating point.
+void BM_TickWithLiveBlock(benchmark::State& state) {
+  PagesHarness& h = Harness();
+  h.tabs->setCurrentIndex(3);
+  uint8_t live[151] = {};
+  int rpm = 3000;
+  for (auto _ : state) {
+    rpm = rpm == 3000 ? 6000 : 3000;
+    live[2] = rpm & 0xFF;
+    live[3] = rpm >> 8;
+    h.Live(live);
+    h.Ticks(1);
+  }
+}
+BENCHMARK(BM_TickWithLiveBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

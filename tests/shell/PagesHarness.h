@@ -10,13 +10,18 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "settings/Defaults.h"
 #include "settings/EditHistory.h"
 #include "settings/ValueRules.h"
+#include "shell/pages/AdvancePage.h"
 #include "shell/pages/BikePage.h"
 #include "shell/pages/MiscPage.h"
 #include "shell/pages/ParameterPages.h"
+#include "shell/pages/PowerOutPage.h"
+#include "shell/pages/SensorsPage.h"
+#include "shell/pages/ServoPage.h"
 #include "shell/pages/TestPage.h"
 #include "text/LangText.h"
 
@@ -40,16 +45,21 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
     misc = new MiscPage(pages);
     bike = new BikePage(pages);
     test = new TestPage(pages);
+    sensors = new SensorsPage(pages);
+    advance = new AdvancePage(pages);
+    powerOut = new PowerOutPage(pages);
+    servo = new ServoPage(pages);
+    Page* built[kParameterPages] = {misc,  bike,    sensors, advance, powerOut,
+                                    servo, nullptr, nullptr, nullptr, test};
     for (int i = 0; i < kParameterPages; ++i) {
-      QWidget* w = i == 0 ? misc : i == 1 ? bike : i == 9 ? static_cast<QWidget*>(test) : nullptr;
+      QWidget* w = built[i];
       if (!w) w = new QWidget;
       w->setObjectName(QString::fromLatin1(kSheetNames[i]));
       tabs->addTab(w, QString::fromLatin1(kSheetNames[i]));
       tabs->setTabVisible(i, i < 6 || i == 9);
     }
-    pages.SetPage(0, misc);
-    pages.SetPage(1, bike);
-    pages.SetPage(9, test);
+    for (int i = 0; i < kParameterPages; ++i)
+      if (built[i]) pages.SetPage(i, built[i]);
     QObject::connect(tabs, &QTabWidget::currentChanged, [this](int i) { pages.PageChanged(i); });
     progHned->setText(QStringLiteral("Programming after change"));
     // Start-up as the window does it (the type of a first start is 7).
@@ -73,9 +83,13 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) {
       pages.Tick(++tick);
-      for (Page* p : {static_cast<Page*>(misc), static_cast<Page*>(bike), static_cast<Page*>(test)})
-        p->Tick(tick);
+      for (Page* p : All()) p->Tick(tick);
     }
+  }
+  std::vector<Page*> All() const { return {misc, bike, sensors, advance, powerOut, servo, test}; }
+  // A live block to every page (null: live data ended).
+  void Live(const uint8_t* live151) {
+    for (Page* p : All()) p->TakeLive(live151);
   }
   void SetLanguage(int lang) {
     text::SetCurrentLanguage(lang);
@@ -135,6 +149,10 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
   MiscPage* misc = nullptr;
   BikePage* bike = nullptr;
   TestPage* test = nullptr;
+  SensorsPage* sensors = nullptr;
+  AdvancePage* advance = nullptr;
+  PowerOutPage* powerOut = nullptr;
+  ServoPage* servo = nullptr;
   int32_t tick = 0;
   bool startup = false;
   bool connected = false;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "settings/Layout.h"
+#include "settings/LiveLayout.h"
 #include "shell/pages/BikeModel.h"
 #include "shell/pages/ChangeScheduler.h"
 #include "shell/pages/FieldBinding.h"
 #include "shell/pages/InputFunctions.h"
+#include "shell/pages/MapImage.h"
 
 namespace ravset::shell {
 namespace {
@@ -283,6 +285,65 @@ TEST(BikeModelTest, UnitInformationTexts) {
   EXPECT_EQ(t.date, "31.00.2009");
   EXPECT_STREQ(MonthText(12), "12");
   EXPECT_STREQ(MonthText(25), " 1");
+}
+
+// ---- map tables --------------------------------------------------------------------
+
+TEST(MapImageTest, ServoUnitsConvertWithRoundingAndBack) {
+  struct Case {
+    int volts, percent;
+  };
+  for (const Case c : {Case{250, 100}, Case{125, 50}, Case{0, 0}, Case{1, 0}, Case{2, 1}}) {
+    EXPECT_EQ(ServoToPercent(c.volts), c.percent) << c.volts;
+  }
+  EXPECT_EQ(ServoToVolts(100), 250);
+  EXPECT_EQ(ServoToVolts(50), 125);
+  EXPECT_EQ(ServoToVolts(1), 3);  // 2.5 rounds up
+}
+
+TEST(MapImageTest, LiveInputsFollowTheSensorKindAndItsErrors) {
+  std::array<uint8_t, 151> live{};
+  const auto word = [&](int k, int v) {
+    live[2 * k] = v & 0xFF;
+    live[2 * k + 1] = (v >> 8) & 0xFF;
+  };
+  word(MonwRpm, 7300);
+  word(MonwLoad, 0xFFFE);  // a negative throttle reading
+  mapeditor::LiveInputs in = LiveInputsFrom(live.data(), kLoadTp);
+  EXPECT_EQ(in.rpm, 7300);
+  EXPECT_EQ(in.tp, 100);
+  EXPECT_EQ(in.absentFlags, mapeditor::LIVE_NO_IAP);
+  EXPECT_EQ(in.status, 0u);
+
+  live[MonbSensorKind] = 2;
+  live[MonbErrors] = 1 << EbPressureSensor;
+  live[MonbFunctionsActive] = 1 << FnSecondAdvance;
+  word(MonwLoad, 95);
+  in = LiveInputsFrom(live.data(), kLoadIap);
+  EXPECT_EQ(in.iap, 95);
+  EXPECT_EQ(in.absentFlags, mapeditor::LIVE_NO_TP | mapeditor::LIVE_NO_IAP);
+  EXPECT_EQ(in.status, 0x31u);  // second map in use, both maps over pressure
+
+  in = LiveInputsFrom(nullptr, kLoadTp);
+  EXPECT_TRUE(in.absentFlags & mapeditor::LIVE_NO_DATA);
+  EXPECT_EQ(in.rpm, 0);
+}
+
+TEST(MapImageTest, OnOffBitsRoundTripAndTheGearLightMarksItsCell) {
+  SettingsImage img;
+  img.setB(AdrbPowerOutFunction(1), PofGearShiftLight);
+  img.setB(AdrbPowerOutZone(1, 0), 13);
+  img.setB(AdrbPowerOutZone(1, 2), 6);
+  mapeditor::CSheet s;
+  LoadOnOff(img, 1, s);
+  EXPECT_EQ(s.Cell(0, 0), 1);
+  EXPECT_EQ(s.Cell(1, 0), 3);  // shown specially; stored as its bit 0
+  EXPECT_EQ(s.Cell(2, 2), 1);
+  SettingsImage out;
+  StoreOnOff(out, 1, s);
+  EXPECT_EQ(out.b(AdrbPowerOutZone(1, 0)), 13 | 2);
+  EXPECT_EQ(out.b(AdrbPowerOutZone(1, 2)), 6);
+  EXPECT_EQ(out.b(AdrbPowerOutZone(0, 0)), 0);  // other outputs untouched
 }
 
 }  // namespace

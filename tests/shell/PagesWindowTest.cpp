@@ -20,6 +20,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainPageHost.h"
 #include "shell/commands/FileCommands.h"
+#include "shell/pages/AdvancePage.h"
 #include "shell/pages/Controls.h"
 #include "shell/pages/PageIndex.h"
 #include "shell/pages/PageRegistry.h"
@@ -147,12 +148,52 @@ TEST_F(PagesWindowTest, TestButtonsReachTheNextPollOnce) {
   EXPECT_EQ(again[21], 0);
 }
 
+TEST_F(PagesWindowTest, AdvanceMapEditFollowsTheLiveBlockAndUndoesThroughTheMenu) {
+  SettingsImage img = w_->Image();
+  img.setB(AdrbLoadSensor, 1);
+  img.setB(AdrbAdvMap, 1);
+  const std::string path = (dir_ / "maps.ign").string();
+  ASSERT_TRUE(files::WriteIgnFile(path, img, files::IgnWriteInfo{}));
+  ASSERT_TRUE(commands::LoadSettingsFile(*w_, path));
+  w_->Pages().SetActive(kPageAdvance);
+  QCoreApplication::processEvents();
+  auto& page = static_cast<AdvancePage&>(w_->Pages().At(kPageAdvance));
+  mapeditor::TTab* tab = page.Editor();
+  ASSERT_FALSE(tab->Model().Current()->y.collapsed);
+  // The window's fan-out carries the live block to the editor on its tick.
+  uint8_t live[151] = {};
+  live[2] = 0x88;  // 5000 rpm
+  live[3] = 0x13;
+  live[6] = 40;  // 40 % throttle
+  w_->FanOut().Live(live);
+  Ticks(2);
+  EXPECT_EQ(tab->Model().live.rpm, 5000);
+  EXPECT_EQ(tab->Model().live.tp, 40);
+
+  const int cell = MapCell(MapId::Advance1, 6, 4);
+  const int before = w_->Image().b(cell);
+  const int target = before - 100 == 22 ? 23 : 22;
+  tab->setFocus();
+  tab->Model().SetCursor(4, 6);
+  tab->Model().SelectCells(4, 6, 4, 6);
+  QTest::keyClicks(tab, QString::number(target));
+  QTest::keyClick(tab, Qt::Key_Return);
+  Ticks(8);
+  EXPECT_EQ(w_->Image().b(cell), target + 100);
+  w_->findChild<QAction*>(QStringLiteral("MenuZpet"))->trigger();
+  EXPECT_EQ(w_->Image().b(cell), before);
+  EXPECT_EQ(tab->Model().Current()->Cell(4, 6), before - 100);
+  w_->findChild<QAction*>(QStringLiteral("MenuZnovu"))->trigger();
+  EXPECT_EQ(tab->Model().Current()->Cell(4, 6), target);
+}
+
 TEST_F(PagesWindowTest, PicturesOfThePagesInTheWindow) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures/pages");
   QDir().mkpath(dir);
   for (int lang : {text::kEnglish, text::kCzech}) {
     w_->SetLanguage(lang);
-    for (PageIndex p : {kPageMiscellaneous, kPageBike, kPageTest}) {
+    for (PageIndex p : {kPageMiscellaneous, kPageBike, kPageSensors, kPageAdvance, kPagePowerOut,
+                        kPageServo, kPageTest}) {
       w_->Pages().SetActive(p);
       QCoreApplication::processEvents();
       const QString file =

@@ -1226,7 +1226,8 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
   (void)view;
   CSheet& s = *model_->Current();
   const QRect g = onOffGrid_;
-  const int nx = s.x.count, ny = s.y.count;
+  // A collapsed load axis leaves one row over the whole height.
+  const int nx = s.x.count, ny = s.y.collapsed ? 0 : s.y.count;
   auto bx = [&](int i) {  // boundary i of nx + 1 columns: -1 left edge, nx right edge
     if (i < 0) return g.left();
     if (i >= nx) return g.right() + 1;
@@ -1298,14 +1299,16 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
       QRect(g.left(), g.bottom() + 20, g.width(), 16), Qt::AlignCenter,
       AxisLabel(s.x, lang) +
           (s.x.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(s.x.unit)) : QString()));
-  p.save();
-  p.translate(g.left() - 62, g.center().y());
-  p.rotate(-90);
-  p.drawText(
-      QRect(-g.height() / 2, -2, g.height(), 16), Qt::AlignCenter,
-      AxisLabel(s.y, lang) +
-          (s.y.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(s.y.unit)) : QString()));
-  p.restore();
+  if (!s.y.collapsed) {
+    p.save();
+    p.translate(g.left() - 62, g.center().y());
+    p.rotate(-90);
+    p.drawText(
+        QRect(-g.height() / 2, -2, g.height(), 16), Qt::AlignCenter,
+        AxisLabel(s.y, lang) +
+            (s.y.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(s.y.unit)) : QString()));
+    p.restore();
+  }
   if (drag_ == Drag::OnOffRubber) {
     p.setPen(QPen(QColor(0xFF, 0, 0), 1));
     p.drawRect(rub);

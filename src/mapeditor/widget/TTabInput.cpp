@@ -179,7 +179,8 @@ void TTab::Hover(QPoint pos) {
                               std::lround(OnOffBoundary(s->x, true, i, true) * onOffGrid_.width()));
             if (std::abs(pos.x() - x) <= 5) hoverBoundary_ = i;
           }
-          for (int i = 0; i < s->y.count && s->y.editable && hoverBoundary_ < 0; ++i) {
+          for (int i = 0; i < s->y.count && s->y.editable && !s->y.collapsed && hoverBoundary_ < 0;
+               ++i) {
             const int y = onOffGrid_.bottom() + 1 -
                           static_cast<int>(std::lround(OnOffBoundary(s->y, false, i, true) *
                                                        onOffGrid_.height()));
@@ -687,7 +688,7 @@ void TTab::mouseReleaseEvent(QMouseEvent* e) {
     case Drag::OnOffRubber: {
       const QRect band = rubber_.normalized().adjusted(0, 0, 1, 1);
       bool changed = false;
-      const int nx = s->x.count, ny = s->y.count;
+      const int nx = s->x.count, ny = s->y.collapsed ? 0 : s->y.count;
       for (int r = 0; r <= ny && r < MAX_Y; ++r)
         for (int c = 0; c <= nx && c < MAX_X; ++c) {
           auto bx = [&](int i) {

@@ -116,10 +116,10 @@ CodedList* BoundPage::List(const char* name, const FieldBinding& b,
 }
 
 CodedRadioGroup* BoundPage::Radio(const char* name, const FieldBinding& b, bool horizontal,
-                                  QWidget* parent) {
+                                  QWidget* parent, bool route) {
   auto* g = new CodedRadioGroup(QString::fromLatin1(name), parent ? parent : this, horizontal);
   bound_.push_back({g, b, Ctl::Radio});
-  Route(g);
+  if (route) Route(g);
   return g;
 }
 

@@ -34,8 +34,9 @@ class BoundPage : public Page {
   QCheckBox* Check(const char* name, const FieldBinding& b, QWidget* parent = nullptr);
   CodedList* List(const char* name, const FieldBinding& b, std::span<const CodedItem> items,
                   QWidget* parent = nullptr);
+  // route false: the page handles the group's clicks itself.
   CodedRadioGroup* Radio(const char* name, const FieldBinding& b, bool horizontal = false,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, bool route = true);
   QLabel* Label(const char* name, QWidget* buddy = nullptr, QWidget* parent = nullptr);
   // A control without a caption of its own gets this accessible name source.
   void Buddy(QLabel* label, QWidget* control) { buddies_.emplace_back(label, control); }

@@ -1,8 +1,12 @@
 // Which class serves which page. A new page replaces its placeholder here, nowhere else.
+#include "shell/pages/AdvancePage.h"
 #include "shell/pages/BikePage.h"
 #include "shell/pages/MiscPage.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/PlaceholderPage.h"
+#include "shell/pages/PowerOutPage.h"
+#include "shell/pages/SensorsPage.h"
+#include "shell/pages/ServoPage.h"
 #include "shell/pages/TestPage.h"
 
 namespace ravset::shell {
@@ -13,6 +17,14 @@ Page* MakePage(PageIndex index, QWidget* parent, ParameterPages& pages) {
       return new MiscPage(pages, parent);
     case kPageBike:
       return new BikePage(pages, parent);
+    case kPageSensors:
+      return new SensorsPage(pages, parent);
+    case kPageAdvance:
+      return new AdvancePage(pages, parent);
+    case kPagePowerOut:
+      return new PowerOutPage(pages, parent);
+    case kPageServo:
+      return new ServoPage(pages, parent);
     case kPageTest:
       return new TestPage(pages, parent);
     default:
