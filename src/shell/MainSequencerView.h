@@ -25,7 +25,7 @@ class MainSequencerView : public link::SequencerView {
   // Live blocks go to the window's fan-out: pages, monitors, the recorder.
   void LiveBlockTaken(const uint8_t* live151) override;
   bool PlayingBack() const override;
-  // The request of the next poll: the pick-up stream wish and the Test page's test flags.
+  // The request of the next poll, built by the live monitor.
   void BuildLiveRequest(uint8_t* request150) override;
 
  private:
