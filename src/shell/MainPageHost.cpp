@@ -96,6 +96,8 @@ void MainPageHost::RefreshLive() {
 }
 
 void MainPageHost::PlaceLive(QWidget* liveArea, QWidget* selftestArea) {
+  // Before the first block the labels show their "---" forms.
+  if (!monitor_.HaveData()) monitor_.ShowLive(nullptr, w_.Image());
   panel_ = new monitor::LivePanel(monitor_, liveArea, false);
   liveArea->layout()->addWidget(panel_);
   selftest_ = new monitor::SelftestView(monitor_, selftestArea, false);
