@@ -9,9 +9,11 @@
 #include "files/IgnReader.h"
 #include "files/IgnWriter.h"
 #include "files/SafeFile.h"
+#include "files/SettingsCompare.h"
 #include "settings/Defaults.h"
 #include "settings/FieldCatalog.h"
 #include "settings/ValueRules.h"
+#include "text/LangText.h"
 #include "text/Messages.h"
 
 namespace ravset::cli {
@@ -36,15 +38,18 @@ SettingsImage StartImage(int model = 7) {
 
 struct Flags {
   bool service = false;
+  bool byKeyword = false;
   std::vector<std::string> files;
   bool bad = false;
 };
 
-Flags ParseFlags(std::span<const std::string> args) {
+Flags ParseFlags(std::span<const std::string> args, bool allowByKeyword = false) {
   Flags f;
   for (const auto& a : args) {
     if (a == "--service") {
       f.service = true;
+    } else if (allowByKeyword && a == "--by-keyword") {
+      f.byKeyword = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       std::fprintf(stderr, "ravset2-cli: unknown option '%s'\n", a.c_str());
       f.bad = true;
@@ -175,16 +180,8 @@ int RunFields(std::span<const std::string> args, const Options&) {
   return 0;
 }
 
-int RunDiff(std::span<const std::string> args, const Options&) {
-  const Flags f = ParseFlags(args);
-  if (f.bad || f.files.size() != 2) {
-    std::fprintf(stderr, "usage: ravset2-cli diff [--service] A.ign B.ign\n");
-    return kExitUsage;
-  }
-  SettingsImage a, b;
-  // 1 means "different" here, so every failure is 2.
-  if (LoadForCli(f.files[0], f.service, a) != 0) return kExitUsage;
-  if (LoadForCli(f.files[1], f.service, b) != 0) return kExitUsage;
+// The earlier form of diff: one line per differing element, by file keyword and offset.
+int PrintByKeyword(const SettingsImage& a, const SettingsImage& b) {
   int differences = 0;
   std::vector<bool> named(RS_LEN_EXE, false);
   for (const FieldDef& fd : kFields) {
@@ -205,6 +202,23 @@ int RunDiff(std::span<const std::string> args, const Options&) {
     std::printf("reserved %d: %u -> %u\n", off, unsigned(a.b(off)), unsigned(b.b(off)));
   }
   return differences ? 1 : 0;
+}
+
+int RunDiff(std::span<const std::string> args, const Options&) {
+  const Flags f = ParseFlags(args, true);
+  if (f.bad || f.files.size() != 2) {
+    std::fprintf(stderr, "usage: ravset2-cli diff [--service] [--by-keyword] A.ign B.ign\n");
+    return kExitUsage;
+  }
+  SettingsImage a, b;
+  // 1 means "different" here, so every failure is 2.
+  if (LoadForCli(f.files[0], f.service, a) != 0) return kExitUsage;
+  if (LoadForCli(f.files[1], f.service, b) != 0) return kExitUsage;
+  if (f.byKeyword) return PrintByKeyword(a, b);
+  const Comparison c = CompareSettings(a, b, text::kEnglish);
+  if (c.Equal()) return 0;
+  std::fputs(ComparisonText(c, f.files[0], f.files[1], text::kEnglish).c_str(), stdout);
+  return 1;
 }
 
 int RunDefaults(std::span<const std::string> args, const Options&) {
@@ -244,7 +258,7 @@ int RunDefaults(std::span<const std::string> args, const Options&) {
 const Registrar kConvert{{"convert", "convert [--service] IN.ign OUT.ign   load a settings file as Open does and write it as version 105", &RunConvert}};
 const Registrar kImage{{"image", "image [--service] IN.ign   print the loaded image as 1050 numbers (last-settings text)", &RunImage}};
 const Registrar kFieldsCmd{{"fields", "fields [--service] IN.ign   every field: file keyword (line.position) or name, offset, value", &RunFields}};
-const Registrar kDiff{{"diff", "diff [--service] A.ign B.ign   the fields that differ; exit 0 equal, 1 different, 2 error", &RunDiff}};
+const Registrar kDiff{{"diff", "diff [--service] [--by-keyword] A.ign B.ign   the fields that differ by page; exit 0 equal, 1 different, 2 error", &RunDiff}};
 const Registrar kDefaults{{"defaults", "defaults [--model CODE] OUT.ign   default settings of all groups for a model code (7)", &RunDefaults}};
 // clang-format on
 

@@ -6,20 +6,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CliCommand.h"
 #include "LogRecording.h"
+#include "files/AppSettings.h"
+#include "files/Backups.h"
 #include "files/IgnReader.h"
 #include "files/IgnWriter.h"
 #include "files/SafeFile.h"
 #include "link/CCOMCOM.h"
 #include "link/PosixSerial.h"
 #include "link/Sequencer.h"
+#include "link/StepWait.h"
 #include "link/TickDriver.h"
 #include "monitor/model/LiveDecoder.h"
+#include "link/UnitInfo.h"
 #include "settings/Defaults.h"
 #include "settings/ValueRules.h"
 #include "text/LangText.h"
@@ -91,6 +96,7 @@ class PrintingView final : public SequencerView {
 class Session {
  public:
   explicit Session(const Options& opts) : seq_(link_, view_, image_), ticks_(link_, seq_) {
+    link_.SetStepSink(&stepWait_);
     int paths = 0;
     int path_port = 0;
     for (const std::string& p : opts.ports) {
@@ -146,21 +152,23 @@ class Session {
                  holder.empty() ? "another program" : holder.c_str());
   }
 
-  // One 55 ms tick; the sequencer runs on every second one.
-  void Tick() {
-    const auto due =
-        start_ + std::chrono::milliseconds(static_cast<int64_t>(ticks_.Count() + 1) * kTickMs);
-    std::this_thread::sleep_until(due);
-    ticks_.Tick();
-  }
-
-  // Ticks until `done` holds; false on the time limit or an interrupt.
+  // Ticks until `done` holds; false on the time limit or an interrupt. The sequencer runs on
+  // every second 55 ms tick and at once when the link has news; `done` is asked after each step,
+  // so a state that lasts one step is seen.
   template <typename F>
   bool Until(F done, int seconds) {
     const int32_t limit = ticks_.Count() + seconds * 1000 / kTickMs;
     while (!done()) {
       if (g_interrupted.load() || ticks_.Count() > limit) return false;
-      Tick();
+      const auto due =
+          start_ + std::chrono::milliseconds(static_cast<int64_t>(ticks_.Count() + 1) * kTickMs);
+      bool held = false;
+      while (!held && stepWait_.WaitUntil(due)) {
+        ticks_.StepNow();
+        held = done();
+      }
+      if (held) return true;
+      ticks_.Tick();
     }
     return true;
   }
@@ -221,6 +229,7 @@ class Session {
     return false;
   }
 
+  StepWait stepWait_;  // before the link, so it outlives the engine thread
   CCOMCOM link_;
   PrintingView view_;
   SettingsImage image_;
@@ -265,6 +274,7 @@ bool Load(const std::string& path, SettingsImage& im) {
 struct Args {
   std::vector<std::string> files;
   bool changed_only = false;
+  bool no_backup = false;
   bool csv = false;
   std::string record;  // live --record FILE
   long count = 0;
@@ -277,6 +287,8 @@ Args Parse(std::span<const std::string> args, bool allow_changed, bool allow_liv
     const std::string& s = args[i];
     if (allow_changed && s == "--changed-only") {
       a.changed_only = true;
+    } else if (allow_changed && s == "--no-backup") {
+      a.no_backup = true;
     } else if (allow_live && s == "--csv") {
       a.csv = true;
     } else if (allow_live && s == "--record" && i + 1 < args.size()) {
@@ -343,14 +355,8 @@ void PrintInfo(const Session& s) {
     std::printf("version: %02i%02i%02i%c%c\n", b[34] % 100, b[33] % 100, b[32] % 100,
                 static_cast<char>(b[31] & 0x7F), (b[31] & 0x80) ? '+' : '_');
   }
-  if (b[39] != 0 && b[39] != 255) {
-    if (b[46] == 255) {
-      std::printf("serial: none SN\n");
-    } else {
-      std::printf("serial: %02i%02i%02i-%02i%02i%02i-%03i%02x\n", b[46], b[45], b[44], b[43], b[42],
-                  b[41], b[40], b[39]);
-    }
-  }
+  if (const std::string serial = UnitSerialText(b.data()); !serial.empty())
+    std::printf("serial: %s\n", serial == "none" ? "none SN" : serial.c_str());
   std::string free_text;
   bool gap = false;
   for (int i = 47; i <= 146; ++i) {
@@ -418,10 +424,47 @@ int RunVerify(std::span<const std::string> args, const Options& opts) {
   return s.Run(REQUEST_VERIFY, "Verify: OK", {"Verify error !"}) ? 0 : kExitFailed;
 }
 
+// The unit's settings as the check read them, into the backups of the data folder.
+bool BackUp(const Session& s) {
+  files::AppSettingsStore store;
+  store.Prepare(files::DataFolderFromEnvironment());
+  const files::AppState app = files::LoadAppState(store.ini(), files::AppState{});
+  const std::time_t now = std::time(nullptr);
+  std::tm when{};
+  localtime_r(&now, &when);
+  const std::string path = files::WriteBackup(
+      files::BackupFolder(store.files().folder), s.seq_.UnitCopy(), files::DefaultWriteInfo(),
+      UnitSerialText(s.seq_.InfoBlock.data()), when, app.backupsKept);
+  if (path.empty()) {
+    std::fprintf(stderr,
+                 "ravset2-cli: the backup could not be written into %s (--no-backup programs "
+                 "without one)\n",
+                 files::BackupFolder(store.files().folder).c_str());
+    return false;
+  }
+  std::printf("backup: %s\n", path.c_str());
+  return true;
+}
+
+int RunBackups(std::span<const std::string> args, const Options&) {
+  if (!args.empty()) {
+    std::fprintf(stderr, "usage: ravset2-cli backups\n");
+    return kExitUsage;
+  }
+  const std::string folder = files::BackupFolder(files::DataFolderFromEnvironment());
+  const auto list = files::ListBackups(folder);
+  if (list.empty()) std::printf("no backups in %s\n", folder.c_str());
+  for (const files::BackupEntry& b : list)
+    std::printf("%s  %-20s  %s\n", b.stamp.c_str(), b.serial.c_str(), b.path.c_str());
+  return 0;
+}
+
 int RunProgram(std::span<const std::string> args, const Options& opts) {
   const Args a = Parse(args, true, false);
   if (a.bad || a.files.size() != 1) {
-    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] program IN.ign [--changed-only]\n");
+    std::fprintf(stderr,
+                 "usage: ravset2-cli [--port PATH|COMn] program IN.ign [--changed-only] "
+                 "[--no-backup]\n");
     return kExitUsage;
   }
   InstallSignals();
@@ -430,6 +473,7 @@ int RunProgram(std::span<const std::string> args, const Options& opts) {
   SettingsImage wanted;
   if (!Load(a.files[0], wanted)) return kExitFailed;
   if (!s.Connect()) return kExitFailed;
+  if (!a.no_backup && !BackUp(s)) return kExitFailed;
   if (a.changed_only) {
     // The unit's settings first; then the bytes of the file that differ are the changed ones.
     if (!s.Run(REQUEST_READ, "Verify: OK", {"Read error !", "Verify error !"})) return kExitFailed;
@@ -557,8 +601,12 @@ const Registrar r_read{
     {"read", "read OUT.ign              read the unit's settings into a file", &RunRead}};
 const Registrar r_verify{
     {"verify", "verify IN.ign             compare the unit's settings with a file", &RunVerify}};
-const Registrar r_program{
-    {"program", "program IN.ign [--changed-only]  program a file into the unit", &RunProgram}};
+const Registrar r_program{{"program",
+                           "program IN.ign [--changed-only] [--no-backup]  program a file into "
+                           "the unit (backing the unit's settings up first)",
+                           &RunProgram}};
+const Registrar r_backups{
+    {"backups", "backups                   list the backups made before programming", &RunBackups}};
 const Registrar r_reset{{"reset", "reset                     restart the unit", &RunReset}};
 const Registrar r_live{{"live",
                         "live [--count N] [--csv] [--record FILE.ignlog]  print or record the "

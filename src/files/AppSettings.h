@@ -59,11 +59,21 @@ struct AppState {
   int newInstal = 1;
   int monitorPlayer = 0;
   std::vector<std::u16string> history;  // newest first, 1..10 entries after Load
+  // The port and protocol row that connected last (the search tries them first); port 0: none.
+  int lastPort = 0, lastProtocol = 0, lastBaud = 0, lastTimeout = 0;
   // "UpdateURL": the update descriptor's address, empty = no check. Set by
   // hand or by an installer; read only, so Save leaves the key as it was.
   std::string updateUrl;
+  // "BackupsKept": backups kept per unit before programming (1..10000), set by hand; read
+  // only, like "UpdateURL".
+  int backupsKept = 100;
+  // "AskUnprogrammed": ask before unprogrammed changes are lost; written only by
+  // SaveAskUnprogrammed, when the user answers the question with its check box.
+  int askUnprogrammed = 1;
 };
 
+// The check box of the unprogrammed-changes question.
+void SaveAskUnprogrammed(IniFile& ini, bool ask);
 // Reads every key; missing keys keep the values of `current`.
 AppState LoadAppState(const IniFile& ini, const AppState& current);
 // Writes every key (history entries below history.size(), at most ten).

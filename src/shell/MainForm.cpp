@@ -36,8 +36,11 @@
 #include "shell/StatusPanels.h"
 #include "shell/WindowPlacement.h"
 #include "shell/WindowTexts.h"
+#include "shell/commands/BackupCommands.h"
 #include "shell/commands/FileCommands.h"
+#include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/commands/UnprogrammedChanges.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
 #include "text/LangText.h"
@@ -73,6 +76,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   // The pick-up captures are collected from start-up; the monitor window opens on demand.
   pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
+  link_->SetStepSink(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
   pageHost_ = std::make_unique<MainPageHost>(*this);
@@ -97,6 +101,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  link_->SetStepSink(nullptr);
   timer_.stop();
   fanOut_.Remove(player_);
   fanOut_.Remove(pickup_.get());
@@ -144,6 +149,9 @@ void TMainForm::ConnectCommands() {
   on("MenuZnovu", commands::Redo);
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
+  on("MenuPortDiagnostics", commands::ShowPortDiagnostics);
+  on("MenuCompare", commands::ShowCompare);
+  on("MenuRestoreBackup", commands::RestoreBackup);
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
   connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
     monitorPlayer_ = shown;
@@ -283,6 +291,11 @@ void TMainForm::Tick() {
   fanOut_.Tick(ticks_->Count());
 }
 
+void TMainForm::StepBetweenTicks() {
+  seqView_->StepTaken();
+  ticks_->StepNow(startupComplete_);
+}
+
 int32_t TMainForm::TickCounter() const {
   return ticks_->Count();
 }
@@ -318,6 +331,7 @@ void TMainForm::LoadAppSettings() {
   firstStart_ = st.newInstal != 0;
   link_->PortChoice = st.comPort;
   link_->NextPort = st.comPortAuto;
+  link_->RememberFirstTry(st.lastPort, {st.lastProtocol, st.lastBaud, st.lastTimeout});
   text::SetCurrentLanguage(st.language);
   currentFileName_ = files::Utf16ToUtf8(st.file);
   dialogFileName_ = files::Utf16ToUtf8(st.iniFileDir);
@@ -346,6 +360,11 @@ void TMainForm::SaveAppSettings() {
   st.pageIndex = pages_->Active();
   st.newInstal = firstStart_ ? 1 : 0;
   st.monitorPlayer = monitorPlayer_ ? 1 : 0;
+  link::ProtocolRow good;
+  st.lastPort = link_->LastGood(&good);
+  st.lastProtocol = good.Protocol;
+  st.lastBaud = good.Baud;
+  st.lastTimeout = good.Timeout;
   for (const auto& h : recent_.Entries()) st.history.push_back(files::Utf8ToUtf16(h));
   files::SaveAppState(ini_, st);
   if (!appFiles_.iniPath.empty()) ini_.Save(appFiles_.iniPath);
@@ -363,6 +382,14 @@ void TMainForm::RebuildPortMenu() {
 
 void TMainForm::PortMenuClick(int item) {
   if (item < 0 || item >= link::kPortMenuItems) return;
+  const int connected = link_->Connected.load();
+  const int port = portMenu_->Items[item].Port;
+  const bool drops = connected != 0 && (item == 0 || (port != 0 && port != connected));
+  const auto why = item == 0 ? commands::Leaving::Offline : commands::Leaving::SwitchPort;
+  if (drops && !commands::MayLeave(*this, why, [this, item] { PortMenuClick(item); })) {
+    RebuildPortMenu();  // the radio rows show the port that stays
+    return;
+  }
   seq_->MenuCom1Click(item, portMenu_->Items[item].Caption);
   RebuildPortMenu();
   RefreshTitle();
@@ -490,6 +517,10 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  if (!commands::MayLeave(*this, commands::Leaving::Close, [this] { close(); })) {
+    e->ignore();
+    return;
+  }
   timer_.stop();
   // A recording under way is written before anything else goes.
   player_->WindowClosing();

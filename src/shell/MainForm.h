@@ -87,6 +87,8 @@ class TMainForm : public QMainWindow {
   void Startup();
   // One tick of the 55 ms timer.
   void Tick();
+  // A sequencer step between ticks, when the link has news (a job ended, a probe's answer came).
+  void StepBetweenTicks();
 
   // The parts.
   link::CCOMCOM& Link() { return *link_; }
@@ -120,6 +122,8 @@ class TMainForm : public QMainWindow {
   int UnitModelCode() const { return unitModelCode_; }
   const std::string& CurrentFileName() const { return currentFileName_; }
   const files::AppFiles& AppFilePaths() const { return appFiles_; }
+  // The application settings as last loaded (keys set by hand, the commands' own choices).
+  files::IniFile& Ini() { return ini_; }
   QString HandOverPath() const;
 
   // State changes the parts report.

@@ -64,6 +64,8 @@ void MainMenus::BuildMenus() {
   file->addSeparator();
   NewAction(file, "MenuPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
   NewAction(file, "MenuPrintAll", {});
+  file->addSeparator();
+  NewAction(file, "MenuRestoreBackup", {});
   historyEnd_ = file->addSeparator();
   historyEnd_->setObjectName(QStringLiteral("MenuHistoryEnd"));
   for (int i = 1; i < kRecentMax; ++i) {
@@ -105,6 +107,9 @@ void MainMenus::BuildMenus() {
   tools->addSeparator();
   NewAction(tools, "MenuMonitorPlayer", QKeySequence(Qt::CTRL | Qt::Key_M))->setCheckable(true);
   NewAction(tools, "MenuMonPu", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  tools->addSeparator();
+  NewAction(tools, "MenuCompare", {});
+  NewAction(tools, "MenuPortDiagnostics", {});
 
   QMenu* servis = menu("MenuServis");
   NewAction(servis, "MenuSaveAllNew", {});

@@ -46,6 +46,10 @@ constexpr OwnCaption kOwnCaptions[] = {
     {"TabSheet_N2O", "###N2O##N2O##N2O"},
     {"SpeedButtonZpet", "###Undo##Rückgängig##Zpět"},
     {"SpeedButtonZnovu", "###Redo##Wiederherstellen##Znovu"},
+    {"MenuRestoreBackup", "###Restore &backup…##Sicherung &wiederherstellen…##O&bnovit zálohu…"},
+    {"MenuCompare", "###&Compare…##&Vergleichen…##&Porovnat…"},
+    {"MenuPortDiagnostics",
+     "###Serial port &diagnostics…##&Diagnose der seriellen Ports…##&Diagnostika sériových portů…"},
 };
 
 // Tool buttons that show the caption of a menu item.

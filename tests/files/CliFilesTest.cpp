@@ -120,10 +120,22 @@ TEST(CliFiles, FieldsAndDiff) {
   EXPECT_NE(r.out.find("test_rpm                      386  5000\n"), std::string::npos);
   EXPECT_NE(r.out.find("RPM(1.2)"), std::string::npos);
 
-  r = Cli(dir, "diff " + Q(dir / "a.ign") + " " + Q(dir / "b.ign"));
+  r = Cli(dir, "diff --by-keyword " + Q(dir / "a.ign") + " " + Q(dir / "b.ign"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "LIMITER(1.1) 172: 11000 -> 12000\nADVANCE(3.5) 634: 20 -> 30\n");
+  // By page, with captions and units; a map cell by row and column with its difference.
+  r = Cli(dir, "diff " + Q(dir / "a.ign") + " " + Q(dir / "b.ign"));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("\nMiscellaneous\n  rev limiter [rpm]: 11000 -> 12000\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nAdvance Map\n  advance map 1 [deg]: 1 of 150 values differ\n"
+                       "    3/5: 20 -> 30 (+10)\n"),
+            std::string::npos)
+      << r.out;
   r = Cli(dir, "diff " + Q(dir / "a.ign") + " " + Q(dir / "a.ign"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  r = Cli(dir, "diff --by-keyword " + Q(dir / "a.ign") + " " + Q(dir / "a.ign"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Cli(dir, "diff " + Q(dir / "a.ign") + " " + Q(dir / "none.ign")).status, 2);

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +51,19 @@ TEST_P(CliUnit, ReadProgramVerifyInfoAndLive) {
   ASSERT_EQ(Shell(kBin + "/ravset2-cli defaults --model 5 " + b).status, 0);
   ASSERT_NE(Shell(kBin + "/ravset2-cli diff " + a + " " + b).status, 0) << "two different tunes";
 
+  // Backups go into a data folder of this test, never the user's.
+  const std::string data = Temp(std::string(f.protocol) + "-data/");
+  std::filesystem::remove_all(data);
+  ::setenv("RAVSET2_DATA_DIR", data.c_str(), 1);
+  auto backups = [&] {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(data + "backups", ec))
+      paths.push_back(e.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+
   SimProcess sim({"--protocol", f.protocol, "--baud", f.baud, "--image", a});
   ASSERT_FALSE(sim.Path().empty());
 
@@ -69,6 +85,13 @@ TEST_P(CliUnit, ReadProgramVerifyInfoAndLive) {
   r = Shell(Cli(sim.Path(), "program " + b));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Program device: OK"), std::string::npos) << r.out;
+  // One backup, holding what the unit held before: A.
+  ASSERT_EQ(backups().size(), 1u) << r.out;
+  EXPECT_NE(r.out.find("backup: " + backups()[0]), std::string::npos) << r.out;
+  EXPECT_EQ(Shell(kBin + "/ravset2-cli diff " + a + " " + backups()[0]).status, 0);
+  r = Shell(kBin + "/ravset2-cli backups");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(backups()[0]), std::string::npos) << r.out;
   r = Shell(Cli(sim.Path(), "verify " + b));
   EXPECT_EQ(r.status, 0) << r.out;
   r = Shell(Cli(sim.Path(), "read " + out));
@@ -81,9 +104,11 @@ TEST_P(CliUnit, ReadProgramVerifyInfoAndLive) {
   EXPECT_NE(r.out.find(" bytes differ"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\n0 bytes differ"), std::string::npos) << r.out;
   EXPECT_EQ(Shell(Cli(sim.Path(), "verify " + a)).status, 0);
-  r = Shell(Cli(sim.Path(), "program --changed-only " + a));
+  ASSERT_EQ(backups().size(), 2u);
+  r = Shell(Cli(sim.Path(), "program --changed-only --no-backup " + a));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("0 bytes differ"), std::string::npos) << r.out;
+  EXPECT_EQ(backups().size(), 2u) << "--no-backup";
 
   r = Shell(Cli(sim.Path(), "live --count 3 --csv") + " 2>/dev/null");
   ASSERT_EQ(r.status, 0) << r.out;

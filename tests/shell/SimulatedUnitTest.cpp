@@ -6,23 +6,32 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 
+#include "files/AppSettings.h"
+#include "files/IgnReader.h"
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "monitor/widget/TFormMon.h"
+#include "settings/FieldCatalog.h"
 #include "settings/Layout.h"
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
+#include "shell/commands/BackupCommands.h"
+#include "shell/commands/FileCommands.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/commands/UnprogrammedChanges.h"
 #include "sim/PtyServer.h"
 #include "text/LangText.h"
 
@@ -87,6 +96,18 @@ class SimulatedUnitTest : public ::testing::Test {
   bool Connect() {
     return WaitFor([&] { return ReadEnabled() && Shown("Checking: OK"); });
   }
+  // Connected, read, and the limiter lowered by one step as an edit; returns the unit's value
+  // (-1 when a step failed).
+  int ReadAndEditLimiter() {
+    if (!Connect()) return -1;
+    commands::Read(*window_);
+    if (!WaitFor([&] { return Shown("Verify: OK"); })) return -1;
+    const int limiter = window_->Image().b(settings::AdrbLimiter);
+    window_->Image().setB(settings::AdrbLimiter, limiter - 1);
+    window_->History().Commit();
+    if (!WaitFor([&] { return window_->UnitRequest() == 0; })) return -1;
+    return limiter;
+  }
 
   fs::path dir_;
   sim::PtyServer sim_;
@@ -150,6 +171,7 @@ TEST_F(SimulatedUnitTest, ReadVerifiesAndReportsIdenticalSettings) {
   }));
   EXPECT_EQ(window_->Image().bytes(), sim_.Settings());
   EXPECT_FALSE(window_->FirstStart());  // a read clears the new-installation flag
+  EXPECT_FALSE(commands::HasUnprogrammedChanges(*window_)) << "nothing edited: no question";
 }
 
 TEST_F(SimulatedUnitTest, AutomaticPortMenuShowsRadioItemsWithTheConnectedOneChecked) {
@@ -172,13 +194,8 @@ TEST_F(SimulatedUnitTest, AutomaticPortMenuShowsRadioItemsWithTheConnectedOneChe
 }
 
 TEST_F(SimulatedUnitTest, ProgramAfterAnEditSavesIntoTheUnit) {
-  ASSERT_TRUE(Connect());
-  commands::Read(*window_);
-  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }));
-  const int limiter = window_->Image().b(settings::AdrbLimiter);
-  window_->Image().setB(settings::AdrbLimiter, limiter - 1);
-  window_->History().Commit();
-  ASSERT_TRUE(WaitFor([&] { return window_->UnitRequest() == 0; }));
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
   seen_.clear();
   window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
   ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
@@ -210,6 +227,82 @@ TEST_F(SimulatedUnitTest, HandOverReleasesAndRetakesThePort) {
   window_->HandOverMessage(port_, kHandOverRetake);
   EXPECT_FALSE(window_->windowTitle().contains(QStringLiteral("bootloader")));
   EXPECT_TRUE(Connect());
+}
+
+TEST_F(SimulatedUnitTest, ProgramBacksUpTheUnitFirstAndTheBackupOpensAgain) {
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
+  const auto before = sim_.Settings();
+  seen_.clear();
+  window_->findChild<QPushButton*>(QStringLiteral("ButtonProgram"))->click();
+  ASSERT_TRUE(WaitFor([&] { return Shown("Program device: OK"); }, 40000));
+
+  const auto rows = commands::BackupRows(*window_);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].differingFields, 1) << "the limiter";
+  settings::SettingsImage backup;
+  ASSERT_EQ(files::LoadIgnFile(backup, rows[0].entry.path, -1, {}).status,
+            files::IgnLoadStatus::Loaded);
+  for (const settings::FieldDef& f : settings::kFields) {
+    if (!f.inFile() || f.fileReadOnly()) continue;
+    for (int i = f.offset; i < f.end(); ++i)
+      ASSERT_EQ(backup.b(i), before[static_cast<std::size_t>(i)]) << f.name;
+  }
+  // Opened as Open does: the unit's earlier limiter is back in the program.
+  ASSERT_TRUE(commands::LoadSettingsFile(*window_, rows[0].entry.path));
+  EXPECT_EQ(window_->Image().b(settings::AdrbLimiter), limiter);
+}
+
+// Answers the next modal question by the objectName of its button.
+void AnswerQuestion(const char* button, bool dontAskAgain = false) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, button, dontAskAgain] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll->stop();
+    poll->deleteLater();
+    if (dontAskAgain) box->checkBox()->setChecked(true);
+    box->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+  });
+  poll->start(10);
+}
+
+TEST_F(SimulatedUnitTest, ClosingWithUnprogrammedChangesAsksAndProgramNowClosesAfterwards) {
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
+  EXPECT_TRUE(commands::HasUnprogrammedChanges(*window_));
+  window_->show();
+
+  AnswerQuestion("ButtonCancel");
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+
+  seen_.clear();
+  AnswerQuestion("ButtonProgramNow");
+  EXPECT_FALSE(window_->close()) << "programs first";
+  const bool closed = WaitFor([&] { return !window_->isVisible(); }, 40000);
+  std::string seen;
+  for (const QString& t : seen_) seen += t.toStdString() + " | ";
+  ASSERT_TRUE(closed) << seen << " request " << window_->UnitRequest() << " state "
+                      << window_->Seq().SeqState << " changes "
+                      << commands::HasUnprogrammedChanges(*window_) << " any "
+                      << window_->History().AnyChanged();
+  EXPECT_TRUE(Shown("Program device: OK"));
+  EXPECT_EQ(sim_.Settings()[settings::AdrbLimiter], limiter - 1);
+}
+
+TEST_F(SimulatedUnitTest, TheQuestionCanBeTurnedOffAndGoingOfflineAsksToo) {
+  ASSERT_GE(ReadAndEditLimiter(), 0);
+  AnswerQuestion("ButtonCancel");
+  window_->PortMenuClick(0);  // COM offline
+  EXPECT_NE(window_->Link().Connected.load(), 0) << "cancelled: still connected";
+
+  AnswerQuestion("ButtonGoOnAnyway", true);
+  window_->PortMenuClick(0);
+  EXPECT_EQ(window_->Link().Connected.load(), 0);
+  files::IniFile ini;
+  ASSERT_TRUE(ini.Load(window_->AppFilePaths().iniPath));
+  EXPECT_EQ(files::LoadAppState(ini, {}).askUnprogrammed, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "link/Sequencer.h"
 #include "settings/Layout.h"
 #include "shell/MainForm.h"
+#include "shell/commands/BackupCommands.h"
 #include "text/MessageBox.h"
 #include "text/Messages.h"
 
@@ -63,6 +64,7 @@ void Program(TMainForm& w) {
   const int model = w.UnitModelCode();
   if (model >= 0 && model != w.Image().b(settings::AdrbBike) && !OtherModelConfirmed()) return;
   StoreAndApplyRules(w);
+  if (!BackUpBeforeProgram(w)) return;
   w.Seq().RequestProgram(true);
 }
 

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "files/IgnWriter.h"
+#include "link/MemorySerial.h"
+#include "settings/Layout.h"
+#include "shell/MainForm.h"
+#include "shell/commands/FileCommands.h"
+#include "shell/dialogs/CompareWindow.h"
+#include "text/LangText.h"
+#include "text/MessageBox.h"
+
+namespace ravset::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using settings::AdrbLimiter;
+using settings::MapCell;
+using settings::MapId;
+
+class CompareWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text::SetCurrentLanguage(text::kEnglish);
+    dir_ = fs::temp_directory_path() / ("ravset2-compare-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    setenv("RAVSET2_DATA_DIR", (dir_ / "data/").c_str(), 1);
+    ShellOptions o;
+    o.startTimer = false;
+    o.handOverPath = (dir_ / "handover").string();
+    o.backend = std::make_shared<link::MemoryBackend>();
+    window_ = std::make_unique<TMainForm>(o);
+    window_->Startup();
+    // The file: the program's settings with another limiter and one advance cell.
+    settings::SettingsImage other = window_->Image();
+    other.setB(AdrbLimiter, other.b(AdrbLimiter) + 10);
+    other.setB(MapCell(MapId::Advance1, 2, 4), other.b(MapCell(MapId::Advance1, 2, 4)) + 3);
+    file_ = (dir_ / "other.ign").string();
+    ASSERT_TRUE(files::WriteIgnFile(file_, other, files::DefaultWriteInfo()));
+    limiter_ = window_->Image().b(AdrbLimiter);
+  }
+  void TearDown() override {
+    window_.reset();
+    unsetenv("RAVSET2_DATA_DIR");
+    text::SetCurrentLanguage(text::kEnglish);
+    fs::remove_all(dir_);
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_;
+  std::string file_;
+  int limiter_ = 0;
+  std::unique_ptr<TMainForm> window_;
+};
+
+TEST_F(CompareWindowTest, TakeOneFieldIsOneUndoStepAndTheCsvListsBoth) {
+  CompareWindow compare(*window_);
+  ASSERT_TRUE(compare.SetSide(CompareWindow::kRight, CompareWindow::Source::File, file_));
+  ASSERT_EQ(compare.Current().pages.size(), 2u);
+  EXPECT_EQ(compare.Current().FieldCount(), 2);
+  auto* tree = compare.findChild<QTreeWidget*>(QStringLiteral("TreeDifferences"));
+  EXPECT_EQ(tree->headerItem()->text(3), QStringLiteral("other.ign"));
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Miscellaneous"));
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("rev limiter"));
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(1), QStringLiteral("rpm"));
+  // The map's cell: one coloured cell at row 3, column 5 of the grid.
+  auto* grid = compare.findChild<QTableWidget*>(QStringLiteral("GridCells_adv_cells"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(grid->item(2, 4), nullptr);
+  EXPECT_EQ(grid->item(2, 4)->text(), QStringLiteral("+3"));
+  EXPECT_EQ(grid->item(0, 0), nullptr);
+  compare.resize(1000, 620);
+  compare.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(compare.grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../compare_window.png")));
+
+  // The program's own side gives nothing to take.
+  EXPECT_FALSE(
+      compare.findChild<QPushButton*>(QStringLiteral("ButtonTakeLeft_limiter"))->isEnabled());
+  const int undoSlot = window_->History().current();
+  compare.findChild<QPushButton*>(QStringLiteral("ButtonTakeRight_limiter"))->click();
+  EXPECT_EQ(window_->Image().b(AdrbLimiter), limiter_ + 10);
+  EXPECT_NE(window_->Image().b(MapCell(MapId::Advance1, 2, 4)),
+            compare.Current().pages.at(0).fields.at(0).cells.at(0).right)
+      << "the map is not taken";
+  ASSERT_EQ(compare.Current().pages.size(), 1u);
+  EXPECT_EQ(compare.Current().pages[0].group, settings::GroupAdvance);
+
+  commands::Undo(*window_);
+  EXPECT_EQ(window_->History().current(), undoSlot);
+  EXPECT_EQ(window_->Image().b(AdrbLimiter), limiter_);
+  compare.Refresh();
+  EXPECT_EQ(compare.Current().FieldCount(), 2);
+
+  const fs::path csv = dir_ / "report.csv";
+  ASSERT_TRUE(compare.SaveReport(csv.string()));
+  const std::string text = Slurp(csv);
+  EXPECT_NE(text.find("Miscellaneous,rev limiter,rpm,,"), std::string::npos) << text;
+  EXPECT_NE(text.find("Advance Map,advance map 1,deg,3/5,"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+TEST_F(CompareWindowTest, TakeAllOfAPageAndRefuseAFileThatIsNone) {
+  CompareWindow compare(*window_);
+  ASSERT_TRUE(compare.SetSide(CompareWindow::kRight, CompareWindow::Source::File, file_));
+  compare.findChild<QPushButton*>(QStringLiteral("ButtonTakeAllRight_3"))->click();
+  EXPECT_EQ(window_->Image().b(AdrbLimiter), limiter_) << "only the Advance Map page";
+  ASSERT_EQ(compare.Current().FieldCount(), 1);
+
+  std::ofstream(dir_ / "junk.ign") << "not settings";
+  text::ClearRecordedMessages();
+  EXPECT_FALSE(compare.SetSide(CompareWindow::kLeft, CompareWindow::Source::File,
+                               (dir_ / "junk.ign").string()));
+  EXPECT_EQ(compare.Current().FieldCount(), 1) << "the side keeps what it had";
+  EXPECT_EQ(compare.findChild<QComboBox*>(QStringLiteral("ComboLeft"))->currentIndex(), 0);
+}
+
+TEST_F(CompareWindowTest, ThreeLanguages) {
+  for (auto [language, png] : {std::pair{text::kGerman, "compare_window_de.png"},
+                               std::pair{text::kCzech, "compare_window_cs.png"}}) {
+    text::SetCurrentLanguage(language);
+    CompareWindow compare(*window_);
+    ASSERT_TRUE(compare.SetSide(CompareWindow::kRight, CompareWindow::Source::File, file_));
+    auto* tree = compare.findChild<QTreeWidget*>(QStringLiteral("TreeDifferences"));
+    EXPECT_NE(tree->topLevelItem(0)->text(0), QStringLiteral("Miscellaneous"));
+    for (auto* b : compare.findChildren<QPushButton*>()) EXPECT_FALSE(b->text().isEmpty());
+    compare.resize(1000, 620);
+    compare.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(compare.grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../") + QLatin1String(png)));
+  }
+}
+
+}  // namespace
+}  // namespace ravset::shell
