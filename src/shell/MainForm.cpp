@@ -85,7 +85,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 
   pageHost_ = std::make_unique<MainPageHost>(*this);
   params_ = std::make_unique<ParameterPages>(*pageHost_);
-  fanOut_.Add(pageHost_.get());
+  fanOut_.Add(&pageHost_->Listener());
   fanOut_.Add(params_.get());
 
   resize(1100, 720);
@@ -112,7 +112,7 @@ TMainForm::~TMainForm() {
   pickup_.reset();
   pages_.reset();
   fanOut_.Remove(params_.get());
-  fanOut_.Remove(pageHost_.get());
+  fanOut_.Remove(&pageHost_->Listener());
   // The pages go before the machinery they report their edits to.
   delete tabs_;
   tabs_ = nullptr;
@@ -348,6 +348,7 @@ void TMainForm::RefreshStatus() {
   if (!unit_.identified) unit_.infoRead = false;
   status_->SetVersion(KeyStatusText(buildDate_, newVersion_));
   status_->SetUnit(unit_);
+  pageHost_->Monitor().SetUnitStatus(StatusPanelText(4).toStdString());
 }
 
 QString TMainForm::StatusPanelText(int panel) const {

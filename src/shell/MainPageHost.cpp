@@ -1,6 +1,7 @@
 #include "shell/MainPageHost.h"
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPalette>
 
 #include "link/CCOMCOM.h"
@@ -13,10 +14,10 @@
 
 namespace ravset::shell {
 
-namespace {
-// Offsets of the test flag bytes in the poll's request block.
-constexpr int kTestFlagsOffset = 20;
-}  // namespace
+MainPageHost::MainPageHost(TMainForm& window)
+    : w_(window), listener_(monitor_, window.Image(), &window.Link().Capture) {
+  listener_.changed = [this] { RefreshViews(); };
+}
 
 settings::SettingsImage& MainPageHost::Image() {
   return w_.Image();
@@ -68,27 +69,48 @@ void MainPageHost::RefreshStatusExtras() {
 }
 
 void MainPageHost::OrTestFlags(TestFlags which, uint8_t bits) {
-  testFlags_[static_cast<std::size_t>(which)] |= bits;
+  monitor_.OrTestFlags(static_cast<int>(which), bits);
 }
 
-void MainPageHost::TakeTestFlags(uint8_t* request150) {
-  for (std::size_t i = 0; i < testFlags_.size(); ++i) {
-    request150[kTestFlagsOffset + i] |= testFlags_[i];
-    testFlags_[i] = 0;
-  }
+int MainPageHost::LiveEngineSpeed() const {
+  return monitor_.HaveData() ? monitor_.Display().values.rpm : 0;
 }
 
 void MainPageHost::StartSelftest(int state, int countdownTicks) {
-  selftestState_ = state;
-  selftestCountdown_ = countdownTicks;
+  monitor_.BeginSelftest(state, countdownTicks);
+  RefreshViews();
 }
 
 void MainPageHost::RequestUnit(int request) {
   w_.Seq().UnitRequest = request;
 }
 
-void MainPageHost::TakeLive(const uint8_t* live151) {
-  liveRpm_ = live151 ? (live151[2] | (live151[3] << 8)) : 0;
+void MainPageHost::RefreshLive() {
+  // The Test page keeps the signed boxes of the proprietary values.
+  for (int k = 0; k < 5; ++k) {
+    auto* box = w_.findChild<QCheckBox*>(QStringLiteral("CheckBoxPropMon%1").arg(k + 1));
+    monitor_.Options().propSigned[static_cast<size_t>(k)] = box && box->isChecked();
+  }
+  monitor_.ShowLive(monitor_.HaveData() ? monitor_.Block().data() : nullptr, w_.Image());
+  RefreshViews();
+}
+
+void MainPageHost::PlaceLive(QWidget* liveArea, QWidget* selftestArea) {
+  // Before the first block the labels show their "---" forms.
+  if (!monitor_.HaveData()) monitor_.ShowLive(nullptr, w_.Image());
+  panel_ = new monitor::LivePanel(monitor_, liveArea, false);
+  liveArea->layout()->addWidget(panel_);
+  selftest_ = new monitor::SelftestView(monitor_, selftestArea, false);
+  selftestArea->layout()->addWidget(selftest_);
+  RefreshViews();
+}
+
+void MainPageHost::RefreshViews() {
+  if (panel_) panel_->Refresh();
+  if (selftest_) {
+    selftest_->SetConnected(UnitConnected());
+    selftest_->Refresh();
+  }
 }
 
 }  // namespace ravset::shell

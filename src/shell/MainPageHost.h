@@ -3,19 +3,24 @@
 // targets and the Test page's requests for the next live poll.
 #pragma once
 
-#include <array>
+#include <QPointer>
 #include <cstdint>
 
-#include "link/LiveListener.h"
+#include "monitor/model/LiveMonitor.h"
+#include "monitor/model/MonitorListener.h"
+#include "monitor/widget/LivePanel.h"
+#include "monitor/widget/SelftestView.h"
 #include "shell/pages/PageHost.h"
 
 namespace ravset::shell {
 
 class TMainForm;
 
-class MainPageHost : public PageHost, public link::LiveListener {
+// It owns the window's live monitor: the Test page's buttons feed it, the poll asks it for the
+// request, and its listener on the fan-out decodes each block for the Test page's views.
+class MainPageHost : public PageHost {
  public:
-  explicit MainPageHost(TMainForm& window) : w_(window) {}
+  explicit MainPageHost(TMainForm& window);
 
   settings::SettingsImage& Image() override;
   settings::RulesContext Rules() override;
@@ -31,27 +36,28 @@ class MainPageHost : public PageHost, public link::LiveListener {
   void RefreshStatusExtras() override;
 
   void OrTestFlags(TestFlags which, uint8_t bits) override;
-  void SetSpecialCodeCounter(int value) override { specialCode_ = value; }
-  int LiveEngineSpeed() const override { return liveRpm_; }
+  void SetSpecialCodeCounter(int value) override { monitor_.SetSpecialCodeCounter(value); }
+  int LiveEngineSpeed() const override;
   void StartSelftest(int state, int countdownTicks) override;
   void RequestUnit(int request) override;
+  void RefreshLive() override;
+  void PlaceLive(QWidget* liveArea, QWidget* selftestArea) override;
 
-  // The test flags A, B, C wait here for the next poll, which takes them once.
-  void TakeTestFlags(uint8_t* request150);
-  int SpecialCodeCounter() const { return specialCode_; }
-  int SelftestState() const { return selftestState_; }
-  int SelftestCountdown() const { return selftestCountdown_; }
-
-  // LiveListener: the engine speed for the self-test start.
-  void TakeLive(const uint8_t* live151) override;
+  monitor::LiveMonitor& Monitor() { return monitor_; }
+  // On the window's fan-out: decodes each block, counts the self-test down on the tick.
+  link::LiveListener& Listener() { return listener_; }
+  monitor::LivePanel* Panel() const { return panel_; }
+  monitor::SelftestView* SelftestPanel() const { return selftest_; }
 
  private:
+  void RefreshViews();
+
   TMainForm& w_;
-  std::array<uint8_t, 3> testFlags_{};
-  int specialCode_ = 0;
-  int liveRpm_ = 0;
-  int selftestState_ = 0;
-  int selftestCountdown_ = 0;
+  monitor::LiveMonitor monitor_;
+  monitor::MonitorListener listener_;
+  // The Test page's views; they go with the page.
+  QPointer<monitor::LivePanel> panel_;
+  QPointer<monitor::SelftestView> selftest_;
 };
 
 }  // namespace ravset::shell

@@ -63,11 +63,9 @@ void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {
 }
 
 void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
-  link::SequencerView::BuildLiveRequest(request150);
-  // Byte 23 asks the unit for the pick-up stream.
-  request150[23] = w_.Pickup().WantsStream() ? 1 : 0;
-  // The Test page's test flags go out once.
-  w_.PageHostPart().TakeTestFlags(request150);
+  monitor::LiveMonitor& m = w_.PageHostPart().Monitor();
+  m.SetPickupStreamWanted(w_.Pickup().WantsStream());
+  m.PollLive(request150);
 }
 
 void MainSequencerView::StepSoon() {

@@ -28,7 +28,7 @@ class MainSequencerView : public link::SequencerView, public link::StepSink {
   // Live blocks go to the window's fan-out: pages, monitors, the recorder.
   void LiveBlockTaken(const uint8_t* live151) override;
   bool PlayingBack() const override;
-  // The request of the next poll: the pick-up stream wish and the Test page's test flags.
+  // The request of the next poll, built by the live monitor.
   void BuildLiveRequest(uint8_t* request150) override;
   // Worker or engine thread: the link has news; the window takes a sequencer step on its own
   // thread. Several pieces of news before that step make one step.

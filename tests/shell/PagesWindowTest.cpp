@@ -139,11 +139,11 @@ TEST_F(PagesWindowTest, TestButtonsReachTheNextPollOnce) {
   w_->findChild<QAbstractButton*>(QStringLiteral("ButtonTestIgn1"))->click();
   w_->findChild<QAbstractButton*>(QStringLiteral("ButtonTest02"))->click();
   uint8_t request[150] = {};
-  w_->PageHostPart().TakeTestFlags(request);
+  w_->PageHostPart().Monitor().PollLive(request);
   EXPECT_EQ(request[20], 1);
   EXPECT_EQ(request[21], 2);
   uint8_t again[150] = {};
-  w_->PageHostPart().TakeTestFlags(again);
+  w_->PageHostPart().Monitor().PollLive(again);
   EXPECT_EQ(again[20], 0);
   EXPECT_EQ(again[21], 0);
 }

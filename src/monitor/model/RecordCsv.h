@@ -1,5 +1,6 @@
-// Live records as CSV rows: the record's time, then the columns of `ravset2-cli live --csv`.
-// `log --csv` and the log viewer's export write through these two functions only.
+// Live records as CSV rows: the record's time, then the columns of `ravset2-cli live --csv`,
+// decoded by the live monitor's own decoder. `log --csv` and the log viewer's export write
+// through these two functions only.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,8 @@
 namespace ravset::monitor {
 
 std::string_view RecordCsvHeader();  // without the line end
-// One row of a live block (byte n = block byte n; bytes 1..145 are read) at `seconds`, without
+// One row of a recorded live block (150 bytes, byte n = block byte n) at `seconds`, without
 // the line end. Returns the length written (cut to size - 1).
-int FormatRecordCsv(char* out, size_t size, const uint8_t* live, double seconds);
+int FormatRecordCsv(char* out, size_t size, const uint8_t* live150, double seconds);
 
 }  // namespace ravset::monitor

@@ -101,8 +101,6 @@ class PickupMonitor : public link::LiveListener {
   bool IsShown() const;
   // The live request asks the unit for the stream only while this holds.
   bool WantsStream() const { return IsShown() && !form_->Paused(); }
-  // A new live block: arms the capture for the stream it announces.
-  void TakeLive(const uint8_t* live151) override { feed_.TakeLive(live151); }
   // The tick's pick-up share: captures, analysis, the monitor tick, the picture, the divider.
   void Tick(int32_t tick) override;
   void Retranslate();

@@ -10,6 +10,8 @@
 #include "settings/SettingsImage.h"
 #include "settings/ValueRules.h"
 
+class QWidget;
+
 namespace ravset::shell {
 
 // The test flag bytes of the live poll's request block.
@@ -53,6 +55,8 @@ class PageHost {
   virtual void RequestUnit(int request) = 0;
   // The live labels again (the proprietary values' signed display changed).
   virtual void RefreshLive() {}
+  // The Test page's places for the live labels and the self-test report.
+  virtual void PlaceLive(QWidget* /*liveArea*/, QWidget* /*selftestArea*/) {}
 };
 
 }  // namespace ravset::shell

@@ -1,5 +1,11 @@
 #include "shell/pages/TestPage.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "monitor/widget/LivePanel.h"
+#include "monitor/widget/SelftestView.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -104,7 +110,7 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   QPushButton* start = Button("ButtonSelftest", self);
   connect(start, &QPushButton::clicked, this, [this] { ButtonSelftestClick(); });
   selfCol->addWidget(start, 0, Qt::AlignLeft);
-  // LIVE: the monitor adds LabelSelftest and MemoSelftest here.
+  // The monitor adds LabelSelftest and MemoSelftest here.
   selftestArea_ = new QWidget(self);
   selftestArea_->setObjectName(QStringLiteral("SelftestArea"));
   new QVBoxLayout(selftestArea_);
@@ -130,16 +136,32 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   propGrid->setColumnStretch(3, 1);
   right->addWidget(prop);
 
-  // LIVE: the monitor puts the Test page's live labels (engine speed, advance,
+  // The monitor puts the Test page's live labels (engine speed, advance,
   // sensors, inputs, outputs, test and proprietary values) into this group.
   QGroupBox* live = Group("GroupBoxTestLive", this);
   auto* liveCol = new QVBoxLayout(live);
-  liveArea_ = new QWidget(live);
+  // The values scroll rather than make the window taller than an 800-pixel screen.
+  liveScroll_ = new QScrollArea(live);
+  liveScroll_->setObjectName(QStringLiteral("TestLiveScroll"));
+  liveScroll_->setFrameShape(QFrame::NoFrame);
+  liveScroll_->setWidgetResizable(true);
+  liveArea_ = new QWidget(liveScroll_);
   liveArea_->setObjectName(QStringLiteral("TestLiveArea"));
   new QVBoxLayout(liveArea_);
   liveArea_->layout()->setContentsMargins(0, 0, 0, 0);
-  liveCol->addWidget(liveArea_, 1);
+  liveScroll_->setWidget(liveArea_);
+  liveCol->addWidget(liveScroll_, 1);
   right->addWidget(live, 1);
+  pages_.Host().PlaceLive(liveArea_, selftestArea_);
+  RetranslateExtra();
+}
+
+void TestPage::RetranslateExtra() {
+  for (auto* p : findChildren<monitor::LivePanel*>()) p->Retranslate();
+  for (auto* v : findChildren<monitor::SelftestView*>()) v->Retranslate();
+  const QString name = findChild<QGroupBox*>(QStringLiteral("GroupBoxTestLive"))->title();
+  liveScroll_->verticalScrollBar()->setAccessibleName(name);
+  liveScroll_->horizontalScrollBar()->setAccessibleName(name);
 }
 
 void TestPage::RefreshStatus() {

@@ -9,6 +9,8 @@
 
 #include "shell/pages/BoundPage.h"
 
+class QScrollArea;
+
 namespace ravset::shell {
 
 inline constexpr int kSelftestReset = 128;  // UnitRequest: reset the unit
@@ -20,6 +22,7 @@ class TestPage : public BoundPage {
   explicit TestPage(ParameterPages& pages, QWidget* parent = nullptr);
 
   void RefreshStatus() override;
+  void RetranslateExtra() override;
 
   // Where the monitor puts its live labels (LabelRpm ... on this page).
   QWidget* LiveArea() const { return liveArea_; }
@@ -32,6 +35,7 @@ class TestPage : public BoundPage {
  private:
   QPushButton* Button(const char* name, QWidget* parent);
 
+  QScrollArea* liveScroll_ = nullptr;
   QWidget* liveArea_ = nullptr;
   QWidget* selftestArea_ = nullptr;
 };
