@@ -44,7 +44,7 @@ BikePage::BikePage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupBike
   auto* outer = new QHBoxLayout(this);
   auto* col1 = new QVBoxLayout;
   auto* col2 = new QVBoxLayout;
-  outer->addLayout(col1, 0);
+  outer->addLayout(col1, 2);
   outer->addLayout(col2, 0);
 
   // Column 1: type, tachometer output, polarities, the unit.
@@ -125,12 +125,14 @@ BikePage::BikePage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupBike
   // Column 3: the synchronization block.
   special_ = new QGroupBox(this);
   special_->setObjectName(QStringLiteral("GroupBoxSpecial"));
-  outer->addWidget(special_, 1);
+  outer->addWidget(special_, 3);
   auto* sp = new QGridLayout(special_);
   synchro_ =
       List("ComboBoxSynchro", Bind("sync_method", BindKind::Coded), SynchroItems(), special_);
   lobes_ = Spin("PocPalcu", BindSpin("lobe_count"), special_);
   outputs_ = Spin("PocKanalu", BindSpin("outputs"), special_);
+  for (SpinField* s : {lobes_, outputs_})
+    s->setMaximumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("1200")) + 48);
   perRev_ = List("ComboBoxNasobekPalcu", Bind("ignitions_per_rev", BindKind::Coded),
                  IgnitionsPerRevItems(), special_);
   fourStroke_ = List("ComboBoxFourStrokeIgn", Bind("four_stroke", BindKind::Coded),
@@ -142,16 +144,16 @@ BikePage::BikePage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupBike
   checkFour->setObjectName(QStringLiteral("CheckBoxFourStrokeIgn"));
   checkFour->setVisible(false);
   sp->addWidget(Label("LabelSynchro", synchro_, special_), 0, 0);
-  sp->addWidget(synchro_, 0, 1, 1, 3);
+  sp->addWidget(synchro_, 0, 1, 1, 4);
   sp->addWidget(Wrap(Label("LabelPocPalcu", lobes_, special_)), 1, 0);
   sp->addWidget(lobes_, 1, 1);
   sp->addWidget(Wrap(Label("LabelPocKanalu", outputs_, special_)), 1, 2);
   sp->addWidget(outputs_, 1, 3);
   sp->addWidget(Label("LabelNasobekPalcu", perRev_, special_), 2, 0);
-  sp->addWidget(perRev_, 2, 1, 1, 3);
+  sp->addWidget(perRev_, 2, 1, 1, 4);
   sp->addWidget(Wrap(Label("LabelFourStrokeIgn", fourStroke_, special_)), 3, 0);
-  sp->addWidget(fourStroke_, 3, 1, 1, 3);
-  sp->setColumnStretch(3, 1);
+  sp->addWidget(fourStroke_, 3, 1, 1, 4);
+  sp->setColumnStretch(4, 1);
   BuildChannels(special_, sp, 4);
   sp->setRowStretch(4 + kChannels, 1);
 
@@ -179,6 +181,7 @@ void BikePage::BuildChannels(QGroupBox* special, QGridLayout* grid, int firstRow
     const auto lobeSpin = [&](const char* suffix) {
       auto* s = new SpinField(Name("Palec", n, suffix), c.group);
       s->setRange(1, 58);
+      s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("120")) + 40);
       Route(s);
       return s;
     };
@@ -216,7 +219,7 @@ void BikePage::BuildChannels(QGroupBox* special, QGridLayout* grid, int firstRow
       p.setRetainSizeWhenHidden(true);
       w->setSizePolicy(p);
     }
-    grid->addWidget(c.group, firstRow + n, 0, 1, 4);
+    grid->addWidget(c.group, firstRow + n, 0, 1, 5);
   }
 }
 
@@ -306,6 +309,7 @@ void BikePage::RetranslateExtra() {
   programmings_->setText(Q(text::MessageText(text::msg::kNumberOfProgramming)) +
                          QStringLiteral("= ---"));
   for (QLabel* l : verze_) l->setAccessibleName(l->toolTip());
+  synchPos_->setAccessibleName(PageCaption("LabelSynchPos"));
   // Lobe boxes carry no text: their names say channel, row and column.
   const QString edge = PageCaption("LabelHrana2");
   const QString pick = PageCaption("LabelSnimac2");
@@ -343,6 +347,7 @@ void BikePage::RefreshStatus() {
   const bool special = img.b(AdrbBike) == kModelSpecial;
   special_->setStyleSheet(special ? QString()
                                   : QStringLiteral("#GroupBoxSpecial::title { color: gray; }"));
+  if (auto* l = Named(QStringLiteral("LabelNasobekPalcu"))) l->setEnabled(perRev_->isEnabled());
   revWoLabel_->setText(LangQ(RevWoIgnitionText(img.b(AdrbSyncMethod))));
   revWo_->setAccessibleName(PlainText(revWoLabel_->text()));
 }

@@ -9,6 +9,12 @@ namespace ravset::shell {
 BoundPage::BoundPage(int index, ParameterPages& pages, QWidget* parent)
     : Page(index, parent), pages_(pages) {}
 
+BoundPage::~BoundPage() {
+  // The controls die after this part of the page; a focus change on the way
+  // must not reach a page that is half gone.
+  for (QObject* c : findChildren<QObject*>()) c->disconnect(this);
+}
+
 QString PlainText(QString t) {
   t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
   t.remove(QChar('&'));

@@ -19,6 +19,7 @@ class BoundPage : public Page {
 
  public:
   BoundPage(int index, ParameterPages& pages, QWidget* parent = nullptr);
+  ~BoundPage() override;
 
   // Bound controls from the image, then the page's own part, then RefreshStatus.
   void LoadFrom(const settings::SettingsImage& image) final;

@@ -1,5 +1,6 @@
 #include "shell/pages/Controls.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -213,8 +214,9 @@ void SpinField::focusOutEvent(QFocusEvent* e) {
 
 CodedList::CodedList(const QString& name, QWidget* parent) : QComboBox(parent) {
   setObjectName(name);
-  setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  setMinimumContentsLength(12);
+  // The layout gives the width; the open list shows every item whole.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(16);
 }
 
 void CodedList::SetItems(std::span<const CodedItem> items) {
@@ -224,6 +226,7 @@ void CodedList::SetItems(std::span<const CodedItem> items) {
   for (const CodedItem& it : items) addItem(LangQ(it.text), it.code);
   if (code >= 0) SelectCode(code);
   blockSignals(block);
+  view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth() + 8);
 }
 
 void CodedList::SelectCode(int code) {
