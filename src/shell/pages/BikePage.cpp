@@ -345,8 +345,11 @@ void BikePage::RefreshStatus() {
     if (s.enabled >= 0) w->setEnabled(s.enabled != 0);
   }
   const bool special = img.b(AdrbBike) == kModelSpecial;
-  special_->setStyleSheet(special ? QString()
-                                  : QStringLiteral("#GroupBoxSpecial::title { color: gray; }"));
+  // The title is grey unless the fields are the user's own; a style sheet is
+  // costly to set, so only on a change.
+  const QString sheet =
+      special ? QString() : QStringLiteral("#GroupBoxSpecial::title { color: gray; }");
+  if (special_->styleSheet() != sheet) special_->setStyleSheet(sheet);
   if (auto* l = Named(QStringLiteral("LabelNasobekPalcu"))) l->setEnabled(perRev_->isEnabled());
   revWoLabel_->setText(LangQ(RevWoIgnitionText(img.b(AdrbSyncMethod))));
   revWo_->setAccessibleName(PlainText(revWoLabel_->text()));
