@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "settings/Defaults.h"
@@ -113,7 +114,10 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
   void SwitchToPage(int page) override { tabs->setCurrentIndex(page); }
   void SetUndoRedoEnabled(bool, bool) override {}
   bool ProgramAfterChange() const override { return progHned->isChecked(); }
-  void RequestProgramChanged() override { ++programRequests; }
+  void RequestProgramChanged() override {
+    ++programRequests;
+    if (onProgramChanged) onProgramChanged();
+  }
   void RefreshTitle(bool) override {}
   void ShowUnitComparison(settings::UnitComparison) override {}
 
@@ -139,6 +143,7 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
   int selftestCountdown = -1;
   int unitRequest = 0;
   int liveRefreshes = 0;
+  std::function<void()> onProgramChanged;
 };
 
 }  // namespace ravset::shell::testing
