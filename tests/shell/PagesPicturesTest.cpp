@@ -80,9 +80,13 @@ TEST(PagesPicturesTest, PagesFitAt1280x800InEnglishAndCzech) {
       for (const std::string& c : Clipped(page))
         ADD_FAILURE() << s.name << " lang " << lang << ": " << c;
       const char* suffix = lang == text::kEnglish ? "en" : lang == text::kGerman ? "de" : "cs";
+      const QString scale =
+          qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+              ? QStringLiteral("-") + qEnvironmentVariable("QT_SCALE_FACTOR") + QStringLiteral("00")
+              : QString();
       {
         const QString file =
-            PictureDir() + QStringLiteral("/%1-%2.png").arg(s.name, QLatin1String(suffix));
+            PictureDir() + QStringLiteral("/%1-%2%3.png").arg(s.name, QLatin1String(suffix), scale);
         EXPECT_TRUE(h.window.grab().save(file)) << file.toStdString();
       }
     }

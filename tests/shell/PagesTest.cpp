@@ -447,5 +447,16 @@ TEST_F(PagesTest, EveryControlHasAnAccessibleName) {
   }
 }
 
+TEST_F(PagesTest, PageChangeReloadsThePageAndFreesTheFocus) {
+  h_->Show(9);
+  Spin("Prop1")->setFocus();
+  h_->image.setB(AdrbLimiter, 140);  // changed while another page was shown
+  const int applies = h_->pages.ApplyCount();
+  h_->tabs->setCurrentIndex(0);
+  EXPECT_EQ(Spin("Limiter")->value(), 14000);
+  EXPECT_EQ(h_->window.focusWidget(), h_->tabs->tabBar());
+  EXPECT_EQ(h_->pages.ApplyCount(), applies);
+}
+
 }  // namespace
 }  // namespace ravset::shell
