@@ -71,7 +71,11 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
     window.activateWindow();
   }
   void Ticks(int n) {
-    for (int i = 0; i < n; ++i) pages.Tick(++tick);
+    for (int i = 0; i < n; ++i) {
+      pages.Tick(++tick);
+      for (Page* p : {static_cast<Page*>(misc), static_cast<Page*>(bike), static_cast<Page*>(test)})
+        p->Tick(tick);
+    }
   }
   void SetLanguage(int lang) {
     text::SetCurrentLanguage(lang);

@@ -57,7 +57,6 @@ void ParameterPages::RefreshStatus() {
 
 void ParameterPages::Tick(int32_t tick) {
   scheduler_.CheckPending(tick);
-  if (Page* p = PageAt(host_.ActivePage())) p->Tick(tick);
 }
 
 void ParameterPages::PageChanged(int index) {

@@ -71,7 +71,7 @@ class ParameterPages : public QObject {
   bool AllPagesLoaded() const { return allPagesLoaded_; }
   void ClearAllPagesLoaded() { allPagesLoaded_ = false; }
 
-  // The per-tick step: the pending change, then the active page's tick.
+  // The per-tick step: the pending change. The pages hear the tick themselves.
   void Tick(int32_t tick);
   // PageControl1Change: the page became active.
   void PageChanged(int index);
