@@ -435,7 +435,7 @@ TEST_F(PagesTest, EveryControlHasAnAccessibleName) {
     h_->SetLanguage(lang);
     for (QWidget* w : h_->window.findChildren<QWidget*>()) {
       const bool control = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
-                           qobject_cast<QAbstractButton*>(w);
+                           qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w);
       if (!control || w->objectName().isEmpty()) continue;
       const QString name =
           w->accessibleName().isEmpty()

@@ -321,8 +321,8 @@ void BikePage::RetranslateExtra() {
     c.zacP2->setAccessibleName(ch + c.zacLabel->text() + QStringLiteral(", ") + pick);
     c.endP2->setAccessibleName(ch + c.endLabel->text() + QStringLiteral(", ") + pick);
     c.t2->setAccessibleName(ch + turn);
-    c.zac->setAccessibleName(ch + c.zacLabel->text());
-    c.end->setAccessibleName(ch + c.endLabel->text());
+    c.zac->SetAccessibleName(ch + c.zacLabel->text());
+    c.end->SetAccessibleName(ch + c.endLabel->text());
   }
   AlignChannelColumns();
 }
@@ -352,7 +352,7 @@ void BikePage::RefreshStatus() {
   if (special_->styleSheet() != sheet) special_->setStyleSheet(sheet);
   if (auto* l = Named(QStringLiteral("LabelNasobekPalcu"))) l->setEnabled(perRev_->isEnabled());
   revWoLabel_->setText(LangQ(RevWoIgnitionText(img.b(AdrbSyncMethod))));
-  revWo_->setAccessibleName(PlainText(revWoLabel_->text()));
+  revWo_->SetAccessibleName(PlainText(revWoLabel_->text()));
 }
 
 void BikePage::Tick(int32_t) {

@@ -81,7 +81,12 @@ void BoundPage::Retranslate() {
     if (!hint.isEmpty()) w->setToolTip(hint);
   }
   RetranslateExtra();
-  for (auto [label, control] : buddies_) control->setAccessibleName(PlainText(label->text()));
+  for (auto [label, control] : buddies_) {
+    if (auto* s = qobject_cast<SpinField*>(control))
+      s->SetAccessibleName(PlainText(label->text()));
+    else
+      control->setAccessibleName(PlainText(label->text()));
+  }
 }
 
 SpinField* BoundPage::Spin(const char* role, const FieldBinding& b, QWidget* parent) {

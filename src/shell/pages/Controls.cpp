@@ -120,6 +120,11 @@ SpinField::SpinField(const QString& role, QWidget* parent) : QSpinBox(parent) {
   setAccelerated(true);
 }
 
+void SpinField::SetAccessibleName(const QString& name) {
+  setAccessibleName(name);
+  lineEdit()->setAccessibleName(name);
+}
+
 void SpinField::SetArrowsShown(bool shown) {
   setButtonSymbols(shown ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
   setReadOnly(false);

@@ -32,6 +32,8 @@ class SpinField : public QSpinBox {
   // Values shown as words ("pickup 1" for -1).
   void SetSpecialTexts(std::vector<std::pair<int, QString>> texts) { special_ = std::move(texts); }
   void SetArrowsShown(bool shown);
+  // The accessible name of the field and of its edit box.
+  void SetAccessibleName(const QString& name);
   // Enter moves on like Tab.
   void FocusNext() { focusNextChild(); }
   // Writes a value as the program does (never an edit of the user).

@@ -72,11 +72,6 @@ void ParameterPages::Retranslate() {
     if (p) p->Retranslate();
 }
 
-void ParameterPages::TakeLive(const uint8_t* live151) {
-  for (Page* p : pages_)
-    if (p) p->TakeLive(live151);
-}
-
 void ParameterPages::OnTableChanged(const TableChange& c) {
   using namespace settings;
   SettingsImage& img = host_.Image();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "link/LiveListener.h"
 #include "shell/pages/ChangeScheduler.h"
 #include "shell/pages/InputFunctions.h"
 #include "shell/pages/PageHost.h"
@@ -27,7 +28,7 @@ struct TableChange {
   std::function<void(settings::SettingsImage&)> takeTable;
 };
 
-class ParameterPages : public QObject {
+class ParameterPages : public QObject, public link::LiveListener {
   Q_OBJECT
 
  public:
@@ -72,12 +73,11 @@ class ParameterPages : public QObject {
   void ClearAllPagesLoaded() { allPagesLoaded_ = false; }
 
   // The per-tick step: the pending change. The pages hear the tick themselves.
-  void Tick(int32_t tick);
+  void Tick(int32_t tick) override;
   // PageControl1Change: the page became active.
   void PageChanged(int index);
   // Captions of every page in the current language.
   void Retranslate();
-  void TakeLive(const uint8_t* live151);
 
   // OnTableChanged of the map editors. Until AllowTableNotices() the table is
   // taken into the image but nothing is applied.
