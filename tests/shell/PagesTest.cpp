@@ -411,6 +411,8 @@ TEST_F(PagesTest, TableChangeNoticeTakesSpecialValuesFirst) {
 }
 
 TEST_F(PagesTest, LanguageSwitchRecaptionsEveryPage) {
+  EXPECT_EQ(Find<CodedRadioGroup>("RadioGroupInput1")->title(),
+            QStringLiteral("Multifunction input 1 (pin 8)"));
   h_->SetLanguage(text::kCzech);
   EXPECT_EQ(Find<QLabel>("LabelLimiter")->text(), QStringLiteral("Omezovač [rpm]"));
   EXPECT_EQ(Spin("Limiter")->accessibleName(), QStringLiteral("Omezovač [rpm]"));

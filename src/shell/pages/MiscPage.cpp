@@ -13,8 +13,9 @@ using namespace settings;
 
 namespace {
 constexpr const char* kInputPin[kShownInputs] = {" (pin 8)", " (pin 19)"};
+// Variants lose their trailing blanks, so the space before the number is added here.
 constexpr const char* kInputTitle =
-    "###Multifunction input ##Multifunktionseingang ##Multifunkční vstup ";
+    "###Multifunction input##Multifunktionseingang##Multifunkční vstup";
 }  // namespace
 
 MiscPage::MiscPage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupMisc, pages, parent) {
@@ -81,7 +82,7 @@ void MiscPage::FillInputGroups() {
     std::vector<std::pair<int, QString>> list;
     for (int k = 0; k < n; ++k) list.emplace_back(rows[k]->code, LangQ(rows[k]->text));
     inputs_[i]->SetItems(list, items);
-    inputs_[i]->setTitle(LangQ(kInputTitle) + QString::number(i + 1) +
+    inputs_[i]->setTitle(LangQ(kInputTitle) + QLatin1Char(' ') + QString::number(i + 1) +
                          QString::fromLatin1(kInputPin[i]));
   }
 }
