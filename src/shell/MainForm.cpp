@@ -28,6 +28,7 @@
 #include "shell/HandOverServer.h"
 #include "shell/MainHistoryHost.h"
 #include "shell/MainMenus.h"
+#include "shell/MainPageHost.h"
 #include "shell/MainSequencerView.h"
 #include "shell/MessageArea.h"
 #include "shell/StatusPanels.h"
@@ -36,6 +37,7 @@
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/UnitCommands.h"
 #include "shell/pages/PageRegistry.h"
+#include "shell/pages/ParameterPages.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -71,12 +73,21 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   link_->SetView(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
+  pageHost_ = std::make_unique<MainPageHost>(*this);
+  params_ = std::make_unique<ParameterPages>(*pageHost_);
+  fanOut_.Add(pageHost_.get());
+  fanOut_.Add(params_.get());
+
   resize(1100, 720);
   menus_ = std::make_unique<MainMenus>(*this);
   BuildCentre();
   status_ = std::make_unique<StatusPanels>(*statusBar());
   fanOut_.Add(pickup_.get());
   ConnectCommands();
+  // "Programming after change" is a page control like the others.
+  QCheckBox* progHned = menus_->ProgramAfterChange();
+  connect(progHned, &QCheckBox::clicked, this,
+          [this, progHned] { params_->RequestApply(progHned, ApplyKind::Immediate); });
   menus_->DisableUnbuiltCommands();
 
   connect(&timer_, &QTimer::timeout, this, &TMainForm::Tick);
@@ -88,6 +99,11 @@ TMainForm::~TMainForm() {
   fanOut_.Remove(pickup_.get());
   pickup_.reset();
   pages_.reset();
+  fanOut_.Remove(params_.get());
+  fanOut_.Remove(pageHost_.get());
+  // The pages go before the machinery they report their edits to.
+  delete tabs_;
+  tabs_ = nullptr;
   link_->Shutdown();
 }
 
@@ -100,7 +116,8 @@ void TMainForm::BuildCentre() {
   v->addWidget(messages_);
   tabs_ = new QTabWidget(centre);
   tabs_->setObjectName(QStringLiteral("PageControl1"));
-  pages_ = std::make_unique<PageRegistry>(*tabs_, fanOut_);
+  pages_ = std::make_unique<PageRegistry>(*tabs_, fanOut_, *params_);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { params_->PageChanged(i); });
   v->addWidget(tabs_, 1);
   setCentralWidget(centre);
 }
@@ -194,7 +211,8 @@ void TMainForm::Startup() {
   if (cl.noPatchCheck) noPatchCheck_ = true;
   // 13. Captions, pages, edit history, texts, COM menu.
   RefreshWindowTexts();
-  pages_->LoadAll(image_);
+  params_->AllowTableNotices();
+  params_->Reload(true);
   history_->StartHistory();
   RefreshWindowTexts();
   LoadActivePage();
@@ -337,7 +355,7 @@ void TMainForm::PortMenuClick(int item) {
 
 void TMainForm::RefreshWindowTexts() {
   ApplyWindowTexts(*this, *tabs_);
-  pages_->RetranslateAll();
+  params_->Retranslate();
   RebuildPortMenu();
   messages_->Lines().Retranslate();
   RefreshTitle();
@@ -425,7 +443,7 @@ void TMainForm::InfoBlockRead(const uint8_t* info150) {
 }
 
 void TMainForm::LoadActivePage() {
-  pages_->LoadActive(image_);
+  params_->Reload(false);
 }
 
 void TMainForm::StoreActivePage() {

@@ -50,6 +50,8 @@ class MainMenus;
 class MainSequencerView;
 class MessageArea;
 class PageRegistry;
+class ParameterPages;
+class MainPageHost;
 class StatusPanels;
 
 inline constexpr int kStartTraceTicks = 50;
@@ -92,6 +94,8 @@ class TMainForm : public QMainWindow {
   settings::SettingsImage& Image() { return image_; }
   settings::EditHistory& History() { return *history_; }
   PageRegistry& Pages() { return *pages_; }
+  ParameterPages& Params() { return *params_; }
+  MainPageHost& PageHostPart() { return *pageHost_; }
   MainMenus& Menus() { return *menus_; }
   MessageArea& Messages() { return *messages_; }
   const MessageLines& Lines() const;
@@ -184,6 +188,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<MainMenus> menus_;
   MessageArea* messages_ = nullptr;
   QTabWidget* tabs_ = nullptr;
+  std::unique_ptr<MainPageHost> pageHost_;
+  std::unique_ptr<ParameterPages> params_;
   std::unique_ptr<PageRegistry> pages_;
   std::unique_ptr<StatusPanels> status_;
 

@@ -5,6 +5,7 @@
 #include "monitor/widget/TFormMon.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
+#include "shell/MainPageHost.h"
 #include "text/MessageBox.h"
 
 namespace ravset::shell {
@@ -50,6 +51,11 @@ void MainSequencerView::MessageBox(std::string_view text) {
 
 void MainSequencerView::InfoBlockRead(const uint8_t* info150) {
   w_.InfoBlockRead(info150);
+}
+
+void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
+  SequencerView::BuildLiveRequest(request150);
+  w_.PageHostPart().TakeTestFlags(request150);
 }
 
 void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {

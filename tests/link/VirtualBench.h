@@ -265,9 +265,12 @@ class RecordingView : public SequencerView {
 // The whole main-thread side on the virtual clock: link, sequencer, view, image.
 class VirtualBench {
  public:
-  VirtualBench() : backend_(std::make_shared<SimBackend>()) {
+  VirtualBench() : VirtualBench(nullptr, nullptr) {}
+  // The sequencer on an image and edit history of the caller's (the window's pages).
+  VirtualBench(settings::SettingsImage* external, settings::EditHistory* history)
+      : backend_(std::make_shared<SimBackend>()) {
     link_ = std::make_unique<CCOMCOM>(backend_);
-    seq_ = std::make_unique<Sequencer>(*link_, view, image);
+    seq_ = std::make_unique<Sequencer>(*link_, view, external ? *external : image, history);
     // The clock walks up to each tick in small steps, the threads settling after each.
     ticks_ = std::make_unique<TickDriver>(*link_, *seq_, [this](int32_t, int32_t to) {
       while (tmr_ < to) {

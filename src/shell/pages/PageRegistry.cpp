@@ -2,13 +2,16 @@
 
 #include <QTabWidget>
 
+#include "shell/pages/ParameterPages.h"
+
 namespace ravset::shell {
 
-PageRegistry::PageRegistry(QTabWidget& tabs, link::LiveFanOut& fanOut)
+PageRegistry::PageRegistry(QTabWidget& tabs, link::LiveFanOut& fanOut, ParameterPages& params)
     : tabs_(tabs), fanOut_(fanOut) {
   for (int i = 0; i < kPageCount; ++i) {
     const auto index = static_cast<PageIndex>(i);
-    Page* page = MakePage(index, &tabs_);
+    Page* page = MakePage(index, &tabs_, params);
+    params.SetPage(i, page);
     page->setObjectName(QString::fromLatin1(kPageNames[i]));
     tabs_.addTab(page, page->objectName());
     pages_[index] = page;

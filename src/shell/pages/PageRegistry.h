@@ -17,12 +17,15 @@ class SettingsImage;
 
 namespace ravset::shell {
 
+class ParameterPages;
+
 // The page for an index; a PlaceholderPage until that page is built.
-Page* MakePage(PageIndex index, QWidget* parent);
+Page* MakePage(PageIndex index, QWidget* parent, ParameterPages& pages);
 
 class PageRegistry {
  public:
-  PageRegistry(QTabWidget& tabs, link::LiveFanOut& fanOut);
+  // The pages bind their controls through `pages`, which learns every page.
+  PageRegistry(QTabWidget& tabs, link::LiveFanOut& fanOut, ParameterPages& pages);
   ~PageRegistry();
   PageRegistry(const PageRegistry&) = delete;
   PageRegistry& operator=(const PageRegistry&) = delete;
