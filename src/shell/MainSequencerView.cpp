@@ -53,10 +53,6 @@ void MainSequencerView::InfoBlockRead(const uint8_t* info150) {
   w_.InfoBlockRead(info150);
 }
 
-void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
-  SequencerView::BuildLiveRequest(request150);
-  w_.PageHostPart().TakeTestFlags(request150);
-}
 
 void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {
   w_.FanOut().Live(live151);
@@ -66,6 +62,7 @@ void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
   link::SequencerView::BuildLiveRequest(request150);
   // Byte 23 asks the unit for the pick-up stream.
   request150[23] = w_.Pickup().WantsStream() ? 1 : 0;
+  w_.PageHostPart().TakeTestFlags(request150);
 }
 
 }  // namespace ravset::shell
