@@ -106,7 +106,8 @@ bool ResolveDisk(const CommandOptions& opts, const std::string& arg, fs::path& o
 }  // namespace
 
 int ArchiveCommand(std::string_view line, std::unique_ptr<CViziz>& archive,
-                   const CommandOptions& opts, CommandStatus* status) {
+                   const CommandOptions& opts, CommandStatus* status, std::string* why) {
+  if (why) why->clear();
   CommandStatus dummy;
   CommandStatus& st = status ? *status : dummy;
   const Printer print(opts.out);
@@ -145,7 +146,10 @@ int ArchiveCommand(std::string_view line, std::unique_ptr<CViziz>& archive,
     if (path.size() > kHostPathMax || !ResolveDisk(opts, path, host)) return fail(5);
     auto opened = std::make_unique<CViziz>();
     const int r = opened->Load(host);
-    if (r != VIZIZ_LOADED && r != VIZIZ_NO_ARCHIVE) return fail(5);
+    if (r != VIZIZ_LOADED && r != VIZIZ_NO_ARCHIVE) {
+      if (why) *why = opened->error;
+      return fail(5);
+    }
     archive = std::move(opened);
     print.Text(" (opened)\n");
     return done(5);
@@ -162,7 +166,10 @@ int ArchiveCommand(std::string_view line, std::unique_ptr<CViziz>& archive,
   CViziz& a = *archive;
 
   if (word == "SAVE") {
-    if (a.Save() != 0) return fail(9);
+    if (a.Save() != 0) {
+      if (why) *why = a.error;
+      return fail(9);
+    }
     int64_t bytes = 0, items = 0;
     a.Count(bytes, items);
     print.Format(" (stored %lld bytes - %lld items)\n", static_cast<long long>(bytes),
@@ -217,6 +224,7 @@ int ArchiveCommand(std::string_view line, std::unique_ptr<CViziz>& archive,
         st = CommandStatus::NothingDone;
         return 0;
       case ExportResult::Failed:
+        if (why) *why = a.error;
         return fail(2);
       case ExportResult::Written:
         break;

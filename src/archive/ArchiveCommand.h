@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "archive/Viziz.h"
@@ -34,7 +35,10 @@ enum class CommandStatus {
 // Runs one command line against `archive`, which OPEN replaces. Returns the
 // command's number (OPEN 5, CLEAR 5, SAVE 9, IMPORT 1, EXPORT 2, SET 1 or 0,
 // MKDIR 1, DELETE 1, RENAME 1; 0 when nothing was recognised or done).
+// `why`, when given, receives the reason of a failed OPEN, SAVE or EXPORT
+// (such as "busy: ..." or "cannot be written...: No space left on device").
 int ArchiveCommand(std::string_view line, std::unique_ptr<CViziz>& archive,
-                   const CommandOptions& opts = {}, CommandStatus* status = nullptr);
+                   const CommandOptions& opts = {}, CommandStatus* status = nullptr,
+                   std::string* why = nullptr);
 
 }  // namespace ravset::archive

@@ -20,6 +20,8 @@ bool OpenProgramArchive(const std::filesystem::path& programFile,
     const std::string folder = "../VIZIZ/NEW_" + std::to_string(dataVersion);
     ArchiveCommand("IMPORT \"" + folder + "\" \"\"", archive, opts);
   }
+  // Never saved from here: other programs may work on the file meanwhile.
+  if (archive) archive->Unlock();
   return true;
 }
 

@@ -2,11 +2,16 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <thread>
 
 namespace ravset::archive {
 
@@ -20,45 +25,23 @@ constexpr int64_t kUnixEpochFileTime = 116444736000000000LL;
 constexpr uint64_t kFileTime1980 = 119600064000000000ULL;
 constexpr uint64_t kFileTime2200 = 189025920000000000ULL;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
+// Reads exactly n bytes at pos; false on a short file or an error.
+bool ReadAt(int fd, void* to, int64_t n, int64_t pos) {
+  auto* p = static_cast<uint8_t*>(to);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, p, static_cast<size_t>(n), static_cast<off_t>(pos));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    pos += got;
+    n -= got;
   }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::FILE* OpenFile(const fs::path& p, const char* mode) {
-#ifdef _WIN32
-  std::wstring wmode(mode, mode + std::strlen(mode));
-  return _wfopen(p.c_str(), wmode.c_str());
-#else
-  return std::fopen(p.c_str(), mode);
-#endif
+  return true;
 }
 
-bool SeekTo(std::FILE* f, int64_t pos) {
-#ifdef _WIN32
-  return _fseeki64(f, pos, SEEK_SET) == 0;
-#else
-  return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
-#endif
-}
-
-int64_t Tell(std::FILE* f) {
-#ifdef _WIN32
-  return _ftelli64(f);
-#else
-  return static_cast<int64_t>(ftello(f));
-#endif
-}
-
-int64_t Length(std::FILE* f) {
-#ifdef _WIN32
-  if (_fseeki64(f, 0, SEEK_END) != 0) return -1;
-#else
-  if (fseeko(f, 0, SEEK_END) != 0) return -1;
-#endif
-  return Tell(f);
+int64_t LengthOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 void PutLe(uint8_t* p, uint64_t v, int n) {
@@ -78,12 +61,14 @@ char FoldCase(char c) {
 // Sequential reader over the archive part of a host file; never reads past
 // the length noted when the file was opened.
 struct Reader {
-  std::FILE* f;
+  int fd;
+  int64_t pos;
   int64_t remaining;
   bool Read(void* to, int64_t n) {
     if (n < 0 || n > remaining) return false;
     if (n == 0) return true;
-    if (std::fread(to, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n)) return false;
+    if (!ReadAt(fd, to, n, pos)) return false;
+    pos += n;
     remaining -= n;
     return true;
   }
@@ -137,25 +122,19 @@ bool Layout(VIZIZ_FILE& folder, int64_t& pos) {
   return true;
 }
 
-int WriteBytes(std::FILE* f, const void* p, size_t n) {
-  if (n == 0) return 0;
-  return std::fwrite(p, 1, n, f) == n ? 0 : 1;
-}
-
-int WriteTree(std::FILE* f, const VIZIZ_FILE& folder) {
-  int shortWrites = 0;
+// The writer keeps the first failure; later writes are no-ops.
+void WriteTree(files::SafeWriter& w, const VIZIZ_FILE& folder) {
   std::vector<uint8_t> table(folder.entries.size() * VIZIZ_RECORD_SIZE);
   for (size_t i = 0; i < folder.entries.size(); ++i)
     EncodeRecord(folder.entries[i], std::span<uint8_t, VIZIZ_RECORD_SIZE>(
                                         table.data() + i * VIZIZ_RECORD_SIZE, VIZIZ_RECORD_SIZE));
-  shortWrites += WriteBytes(f, table.data(), table.size());
+  w.Write(table.data(), table.size());
   for (const auto& e : folder.entries) {
     if (e.IsFolder())
-      shortWrites += WriteTree(f, e);
+      WriteTree(w, e);
     else
-      shortWrites += WriteBytes(f, e.data.data(), e.data.size());
+      w.Write(e.data.data(), e.data.size());
   }
-  return shortWrites;
 }
 
 int Height(const VIZIZ_FILE& folder) {
@@ -174,21 +153,6 @@ void CountTree(const VIZIZ_FILE& folder, int64_t& bytes, int64_t& items) {
     else
       bytes += e.StoredSize();
   }
-}
-
-bool ReadWholeFile(const fs::path& p, std::vector<uint8_t>& content) {
-  FilePtr f(OpenFile(p, "rb"));
-  if (!f) return false;
-  content.clear();
-  uint8_t buf[0x4000];
-  for (;;) {
-    size_t got = std::fread(buf, 1, sizeof buf, f.get());
-    if (got == 0) break;
-    // Read no further than the member limit, whatever the file claims.
-    if (content.size() + got > static_cast<size_t>(VIZIZ_MAX_MEMBER)) return false;
-    content.insert(content.end(), buf, buf + got);
-  }
-  return std::ferror(f.get()) == 0;
 }
 
 void SetFileTime(const fs::path& p, uint64_t ft) {
@@ -311,6 +275,48 @@ void CViziz::Clear() {
   root.flags = VIZIZ_FOLDER;
 }
 
+CViziz::HostIdentity CViziz::Identity(const struct stat& st) {
+  HostIdentity id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.mtimeNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+int CViziz::LockHost() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs);
+  for (;;) {
+    files::UniqueFd fd;
+    // Only plain files: a device or pipe would never end the marker search.
+    if (const auto st = files::OpenForReading(fileName.string(), fd); st != files::ReadStatus::Ok) {
+      error = files::ReadStatusText(st);
+      return VIZIZ_CANNOT_OPEN;
+    }
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == ENOLCK) break;  // a file system without locks: go on unlocked
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error = std::string("cannot be locked: ") + std::strerror(errno);
+        return VIZIZ_CANNOT_OPEN;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        error = "busy: another program is working on this archive";
+        return VIZIZ_BUSY;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The one who held the lock may have put a new host in place meanwhile:
+    // then that one is ours to read.
+    struct stat held {
+    }, now{};
+    if (::fstat(fd.get(), &held) == 0 && ::stat(fileName.c_str(), &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+      host_ = std::move(fd);
+      return VIZIZ_LOADED;
+    }
+  }
+}
+
 int CViziz::Load(const fs::path& host) {
   Clear();
   root = VIZIZ_FILE{};
@@ -318,13 +324,14 @@ int CViziz::Load(const fs::path& host) {
   fileName = host;
   archiveOffset = 0;
   counter = 0;
-  std::error_code ec;
-  // Only plain files: a device or pipe would never end the marker search.
-  if (!fs::is_regular_file(host, ec)) return VIZIZ_CANNOT_OPEN;
-  FilePtr f(OpenFile(host, "rb"));
-  if (!f) return VIZIZ_CANNOT_OPEN;
-  const int64_t length = Length(f.get());
-  if (length < 0 || !SeekTo(f.get(), 0)) return VIZIZ_CANNOT_OPEN;
+  error.clear();
+  host_.reset();
+  if (const int r = LockHost(); r != VIZIZ_LOADED) return r;
+  const int fd = host_.get();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) identity_ = Identity(st);
+  const int64_t length = LengthOf(fd);
+  if (length < 0) return VIZIZ_CANNOT_OPEN;
 
   const auto marker = ArchiveMarker();
   // Small hosts need no full chunk; the size stays a multiple of the step.
@@ -333,9 +340,10 @@ int CViziz::Load(const fs::path& host) {
   std::vector<uint8_t> chunk(static_cast<size_t>(chunkSize));
   int64_t pos = 0;
   int64_t found = -1;
-  while (found < 0) {
-    const size_t got = std::fread(chunk.data(), 1, chunk.size(), f.get());
-    if (got == 0) break;
+  while (found < 0 && pos < length) {
+    const int64_t want = std::min<int64_t>(chunkSize, length - pos);
+    if (!ReadAt(fd, chunk.data(), want, pos)) break;
+    const size_t got = static_cast<size_t>(want);
     for (size_t k = 0; k < got; k += ARCHIVE_ALIGN) {
       if (got - k >= ARCHIVE_MARKER_SIZE &&
           std::memcmp(chunk.data() + k, marker.data(), ARCHIVE_MARKER_SIZE) == 0) {
@@ -343,16 +351,14 @@ int CViziz::Load(const fs::path& host) {
         break;
       }
     }
-    if (got < chunk.size()) break;
-    pos += static_cast<int64_t>(got);
+    pos += want;
   }
   if (found < 0) {
     archiveOffset = length;
     return VIZIZ_NO_ARCHIVE;
   }
   archiveOffset = found;
-  if (!SeekTo(f.get(), found + ARCHIVE_MARKER_SIZE)) return VIZIZ_BROKEN;
-  Reader r{f.get(), length - found - ARCHIVE_MARKER_SIZE};
+  Reader r{fd, found + ARCHIVE_MARKER_SIZE, length - found - ARCHIVE_MARKER_SIZE};
   uint8_t rec[VIZIZ_RECORD_SIZE];
   bool ok = r.Read(rec, VIZIZ_RECORD_SIZE) &&
             DecodeRecord(std::span<const uint8_t, VIZIZ_RECORD_SIZE>(rec), root) &&
@@ -360,6 +366,8 @@ int CViziz::Load(const fs::path& host) {
   if (!ok) {
     root = VIZIZ_FILE{};
     root.flags = VIZIZ_FOLDER;
+    host_.reset();
+    error = "the archive in this file is broken";
     return VIZIZ_BROKEN;
   }
   root.name.clear();
@@ -367,88 +375,75 @@ int CViziz::Load(const fs::path& host) {
 }
 
 int CViziz::Save() {
-  std::error_code ec;
-  if (!fs::is_regular_file(fileName, ec)) return 1;
-  std::FILE* raw = OpenFile(fileName, "r+b");
-  if (!raw) return 1;
-  FilePtr f(raw);
-  int64_t length = Length(f.get());
+  const int r = SaveLocked();
+  host_.reset();  // the lock ends with the save, whatever came of it
+  return r;
+}
+
+int CViziz::SaveLocked() {
+  error.clear();
+  if (!host_) {
+    if (fileName.empty() || LockHost() != VIZIZ_LOADED) return 1;
+    struct stat st {};
+    if (::fstat(host_.get(), &st) != 0 || !(Identity(st) == identity_)) {
+      host_.reset();
+      error = "the file was changed by another program since it was opened; open it again";
+      return 1;
+    }
+  }
+  const int64_t length = LengthOf(host_.get());
   if (length < 0) return 1;
-
   int64_t total = VIZIZ_RECORD_SIZE;
-  if (!Layout(root, total)) return 1;
-
-  // Copies the first n bytes to "<host>.tmp" and puts that in the host's place.
-  auto safeCut = [&](int64_t n) -> bool {
-    fs::path tmp = fileName;
-    tmp += ".tmp";
-    FilePtr t(OpenFile(tmp, "wb"));
-    if (!t) {
-      // No room for the copy (a read-only folder): cut the host in place. When
-      // even that fails, a new archive still goes over the old bytes, but an
-      // emptied one would leave the old entries in place: that save fails.
-      f.reset();
-      fs::resize_file(fileName, static_cast<uintmax_t>(n), ec);
-      const bool cut = !ec;
-      f.reset(OpenFile(fileName, "r+b"));
-      return f != nullptr && (cut || !root.entries.empty());
-    }
-    bool copied = std::fflush(f.get()) == 0 && SeekTo(f.get(), 0);
-    std::vector<uint8_t> block(static_cast<size_t>(ARCHIVE_COPY_BLOCK));
-    for (int64_t left = n; copied && left > 0;) {
-      const size_t step = static_cast<size_t>(std::min(left, ARCHIVE_COPY_BLOCK));
-      copied = std::fread(block.data(), 1, step, f.get()) == step &&
-               std::fwrite(block.data(), 1, step, t.get()) == step;
-      left -= static_cast<int64_t>(step);
-    }
-    if (std::fclose(t.release()) != 0) copied = false;
-    if (!copied) {
-      fs::remove(tmp, ec);
-      return false;
-    }
-    f.reset();
-    // The host may be the program file: keep its permissions.
-    const auto perms = fs::status(fileName, ec).permissions();
-    if (!ec) fs::permissions(tmp, perms, ec);
-    fs::rename(tmp, fileName, ec);
-    if (ec) fs::remove(tmp, ec);
-    f.reset(OpenFile(fileName, "r+b"));
-    return f != nullptr && !ec;
-  };
-
-  if (root.entries.empty()) {
-    if (archiveOffset < length && !safeCut(archiveOffset)) return 1;
-    return 0;
-  }
-
-  int64_t offset = archiveOffset;
-  if (offset % ARCHIVE_ALIGN != 0) offset += ARCHIVE_ALIGN - offset % ARCHIVE_ALIGN;
-  // Nothing of a longer old archive may stay behind the new one.
-  if (offset + ARCHIVE_MARKER_SIZE + total < length) {
-    if (!safeCut(offset)) return 1;
-    length = Length(f.get());
-    if (length < 0) return 1;
-  }
-  if (offset > length) {
-    if (!SeekTo(f.get(), length)) return 1;
-    const std::vector<uint8_t> zeros(static_cast<size_t>(offset - length), 0);
-    if (WriteBytes(f.get(), zeros.data(), zeros.size()) != 0) return 1;
-  } else if (!SeekTo(f.get(), offset)) {
+  if (!Layout(root, total)) {
+    error = "the archive has grown too large";
     return 1;
   }
-  if (Tell(f.get()) != offset) return 1;
-  archiveOffset = offset;
 
-  int shortWrites = 0;
-  const auto marker = ArchiveMarker();
-  shortWrites += WriteBytes(f.get(), marker.data(), marker.size());
-  root.time = FileTimeNow();
-  uint8_t rec[VIZIZ_RECORD_SIZE];
-  EncodeRecord(root, std::span<uint8_t, VIZIZ_RECORD_SIZE>(rec));
-  shortWrites += WriteBytes(f.get(), rec, sizeof rec);
-  shortWrites += WriteTree(f.get(), root);
-  if (std::fclose(f.release()) != 0) ++shortWrites;
-  return shortWrites;
+  // An emptied archive leaves the host's own data; a full one goes at the next
+  // multiple of 256 behind it, zeros in between.
+  const bool empty = root.entries.empty();
+  if (empty && archiveOffset >= length) return 0;
+  int64_t offset = archiveOffset;
+  if (!empty && offset % ARCHIVE_ALIGN != 0) offset += ARCHIVE_ALIGN - offset % ARCHIVE_ALIGN;
+
+  files::SafeWriter w(io ? *io : files::FileIo::System());
+  files::SaveResult result = w.Begin(fileName.string());
+  const int64_t keep = std::min(offset, length);
+  std::vector<uint8_t> block(static_cast<size_t>(ARCHIVE_COPY_BLOCK));
+  for (int64_t at = 0; result && at < keep; at += ARCHIVE_COPY_BLOCK) {
+    const int64_t step = std::min(keep - at, ARCHIVE_COPY_BLOCK);
+    if (!ReadAt(host_.get(), block.data(), step, at)) {
+      error = "the host file cannot be read";
+      return 1;
+    }
+    w.Write(block.data(), static_cast<size_t>(step));
+  }
+  if (result && !empty) {
+    const std::vector<uint8_t> zeros(static_cast<size_t>(offset - keep), 0);
+    w.Write(zeros.data(), zeros.size());
+    const auto marker = ArchiveMarker();
+    w.Write(marker.data(), marker.size());
+    root.time = FileTimeNow();
+    uint8_t rec[VIZIZ_RECORD_SIZE];
+    EncodeRecord(root, std::span<uint8_t, VIZIZ_RECORD_SIZE>(rec));
+    w.Write(rec, sizeof rec);
+    WriteTree(w, root);
+  }
+  // A later save locks again and first checks that nobody changed the host
+  // in between: what it must find is this new file, known before it is seen.
+  HostIdentity saved;
+  if (result) {
+    struct stat st {};
+    if (::fstat(w.TempFd(), &st) == 0) saved = Identity(st);
+    result = w.Commit();
+  }
+  if (!result) {
+    error = files::SaveErrorText(result);
+    return 1;
+  }
+  identity_ = saved;
+  archiveOffset = offset;
+  return 0;
 }
 
 void CViziz::Count(int64_t& bytes, int64_t& items) const {
@@ -567,14 +562,14 @@ bool CViziz::AddFileTo(VIZIZ_FILE& folder, const fs::path& diskFile, std::string
   if (!ValidEntryName(name)) return false;
   const int i = IndexOf(folder, name);
   if (i >= 0 && folder.entries[static_cast<size_t>(i)].IsFolder()) return false;
-  std::error_code ec;
-  if (!fs::is_regular_file(diskFile, ec)) return false;
-  const auto size = fs::file_size(diskFile, ec);
-  if (ec || size > static_cast<uintmax_t>(VIZIZ_MAX_MEMBER)) return false;
-  std::vector<uint8_t> content;
-  if (!ReadWholeFile(diskFile, content)) return false;
+  // Read no further than the member limit, whatever the file claims; pipes
+  // and devices are refused without waiting on them.
+  std::string text;
+  if (files::ReadFileBounded(diskFile.string(), VIZIZ_MAX_MEMBER, text) != files::ReadStatus::Ok)
+    return false;
   VIZIZ_FILE file;
-  if (!Pack(content, file)) return false;
+  if (!Pack(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), file))
+    return false;
   file.time = FileTimeOf(diskFile);
   if (i >= 0) {
     // Replaced in place: the entry keeps its place and its name.
@@ -663,15 +658,17 @@ ExportResult CViziz::ExportFile(std::string_view archivePath, const fs::path& di
   std::error_code ec;
   if (!fs::is_directory(diskFolder, ec)) return ExportResult::Failed;
   const fs::path target = diskFolder / file.name;
+  // A name from the host file is not written through a link found there.
   const auto st = fs::symlink_status(target, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) return ExportResult::Failed;
   std::vector<uint8_t> content;
   if (!Unpack(file, content)) return ExportResult::Failed;
-  FilePtr out(OpenFile(target, "wb"));
-  if (!out) return ExportResult::Failed;
-  bool ok = WriteBytes(out.get(), content.data(), content.size()) == 0;
-  if (std::fclose(out.release()) != 0) ok = false;
-  if (!ok) return ExportResult::Failed;
+  const std::string_view bytes(reinterpret_cast<const char*>(content.data()), content.size());
+  if (const auto r = files::SaveFile(target.string(), bytes, io ? *io : files::FileIo::System());
+      !r) {
+    error = files::SaveErrorText(r);
+    return ExportResult::Failed;
+  }
   SetFileTime(target, file.time);
   counter = 1;
   return ExportResult::Written;

@@ -2,6 +2,8 @@
 // usually appended behind other data such as the program file itself.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/SafeFile.h"
 
 namespace ravset::archive {
 
@@ -57,6 +61,10 @@ inline constexpr int VIZIZ_LOADED = 0;
 inline constexpr int VIZIZ_CANNOT_OPEN = 1;
 inline constexpr int VIZIZ_NO_ARCHIVE = 2;
 inline constexpr int VIZIZ_BROKEN = 3;
+inline constexpr int VIZIZ_BUSY = 4;  // another program held the host's lock too long
+
+// How long Load and Save wait for another program's lock on the host.
+inline constexpr int VIZIZ_LOCK_WAIT_MS = 30000;
 
 enum class ExportResult { Written, Failed, NotAFile };
 
@@ -80,12 +88,20 @@ class CViziz {
  public:
   CViziz();
 
-  // Binds the archive to `host` and reads it: VIZIZ_LOADED, VIZIZ_CANNOT_OPEN,
-  // VIZIZ_NO_ARCHIVE (empty archive, offset = host length) or VIZIZ_BROKEN.
+  // Binds the archive to `host` and reads it: VIZIZ_LOADED, VIZIZ_CANNOT_OPEN
+  // (also for anything but a regular file), VIZIZ_NO_ARCHIVE (empty archive,
+  // offset = host length), VIZIZ_BROKEN or VIZIZ_BUSY. The host stays locked
+  // against other archives (also in this process) until the end of the next
+  // Save, Unlock or this object's end, so a second writer waits for it.
   int Load(const std::filesystem::path& host);
-  // Writes the archive behind the host data: 0 on success, 1 when the host
-  // cannot be opened or positioned, else the number of short writes.
+  // Writes the whole new host (its own data, then the archive) to a new file
+  // that takes the host's place in one step, so the host is always either the
+  // old or the new one. Ends the lock. A Save without the lock locks again and
+  // fails when the host was changed since it was loaded or last saved.
+  // 0 on success, 1 on any failure (`error` says why).
   int Save();
+  // Lets other programs at the host (for a reader that will not save).
+  void Unlock() { host_.reset(); }
 
   void Clear();
   // Bytes and items below the root, as SAVE reports them.
@@ -118,6 +134,12 @@ class CViziz {
   int64_t archiveOffset = 0;
   int counter = 0;
   VIZIZ_FILE root;
+  // Why the last Load or Save failed, for the user; empty after success.
+  std::string error;
+  // Longest wait for another program's lock on the host.
+  int lockWaitMs = VIZIZ_LOCK_WAIT_MS;
+  // The disk calls of Save; the real ones when null.
+  files::FileIo* io = nullptr;
 
  private:
   bool ImportFolderAt(const std::filesystem::path& diskFolder, std::vector<int>& chain, int depth,
@@ -126,6 +148,17 @@ class CViziz {
   VIZIZ_FILE* Walk(const std::vector<int>& chain);
   VIZIZ_FILE* FindFolderChain(std::string_view path, std::vector<int>& chain);
   bool AppendEntry(VIZIZ_FILE& folder, VIZIZ_FILE&& entry);
+  int LockHost();
+  struct HostIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, mtimeNs = 0;
+    bool operator==(const HostIdentity&) const = default;
+  };
+  static HostIdentity Identity(const struct stat& st);
+  int SaveLocked();
+
+  files::UniqueFd host_;   // open and locked from Load to the end of Save
+  HostIdentity identity_;  // the host as loaded or last saved
 };
 
 }  // namespace ravset::archive

@@ -35,15 +35,18 @@ int RunArchive(std::span<const std::string> args, const Options&) {
   }
   std::unique_ptr<archive::CViziz> open;
   CommandStatus st = CommandStatus::Failed;
-  ArchiveCommand("OPEN \"" + args[0] + "\"", open, {}, &st);
+  std::string why;
+  ArchiveCommand("OPEN \"" + args[0] + "\"", open, {}, &st, &why);
   if (st != CommandStatus::Done) {
-    std::fprintf(stderr, "ravset2-cli: cannot open the archive in '%s'\n", args[0].c_str());
+    std::fprintf(stderr, "ravset2-cli: cannot open the archive in '%s'%s%s\n", args[0].c_str(),
+                 why.empty() ? "" : ": ", why.c_str());
     return 1;
   }
   for (size_t i = 1; i < args.size(); ++i) {
-    ArchiveCommand(args[i], open, {}, &st);
+    ArchiveCommand(args[i], open, {}, &st, &why);
     if (st != CommandStatus::Done) {
-      std::fprintf(stderr, "ravset2-cli: '%s': %s\n", args[i].c_str(), Why(st));
+      std::fprintf(stderr, "ravset2-cli: '%s': %s\n", args[i].c_str(),
+                   why.empty() ? Why(st) : why.c_str());
       return 1;
     }
   }

@@ -64,13 +64,14 @@ int LoadForCli(const std::string& path, bool service, SettingsImage& im) {
   opts.serviceMode = service;
   opts.showMessage = [&](int m) { shown.push_back(m); };
   std::string text;
-  switch (ReadFileBounded(path, IGN_MAX_FILE, text)) {
-    case ReadStatus::CannotOpen:
-      std::fprintf(stderr, "ravset2-cli: %s: cannot be read\n", path.c_str());
-      return kExitFailed;
+  switch (const ReadStatus st = ReadFileBounded(path, IGN_MAX_FILE, text)) {
     case ReadStatus::TooLarge:
       std::fprintf(stderr, "ravset2-cli: %s: larger than 10 MiB, not a settings file\n",
                    path.c_str());
+      return kExitFailed;
+    case ReadStatus::CannotOpen:
+    case ReadStatus::NotRegular:
+      std::fprintf(stderr, "ravset2-cli: %s: %s\n", path.c_str(), ReadStatusText(st));
       return kExitFailed;
     case ReadStatus::Ok:
       break;
@@ -99,8 +100,8 @@ int LoadForCli(const std::string& path, bool service, SettingsImage& im) {
 }
 
 int Write(const std::string& path, const SettingsImage& im) {
-  if (!WriteIgnFile(path, im, DefaultWriteInfo())) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be written\n", path.c_str());
+  if (const SaveResult r = WriteIgnFile(path, im, DefaultWriteInfo()); !r) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", path.c_str(), SaveErrorText(r).c_str());
     return kExitFailed;
   }
   return 0;

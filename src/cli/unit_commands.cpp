@@ -15,6 +15,7 @@
 #include "files/IgnWriter.h"
 #include "files/SafeFile.h"
 #include "link/CCOMCOM.h"
+#include "link/PosixSerial.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
 #include "settings/Defaults.h"
@@ -107,17 +108,40 @@ class Session {
         }
         ++paths;
         path_port = n;
+        paths_.push_back(p);
       }
     }
     // One device named: the search stays on it.
     if (paths == 1 && link_.PortChoice == 0) link_.PortChoice = path_port;
   }
 
-  bool PortsValid() const {
-    if (bad_port_.empty()) return true;
-    std::fprintf(stderr, "ravset2-cli: --port %s: not a device path or COM1..COM255\n",
-                 bad_port_.c_str());
-    return false;
+  // 0 when the ports given can be tried, else the exit status after saying
+  // why: a bad name, a path that is no serial device, a device another
+  // program holds.
+  int PortsProblem() const {
+    if (!bad_port_.empty()) {
+      std::fprintf(stderr, "ravset2-cli: --port %s: not a device path or COM1..COM255\n",
+                   bad_port_.c_str());
+      return kExitUsage;
+    }
+    for (const std::string& p : paths_) {
+      const SerialError e = link::CheckSerialPort(p);
+      if (e == SerialError::NotSerial) {
+        std::fprintf(stderr, "ravset2-cli: --port %s: not a serial device\n", p.c_str());
+        return kExitUsage;
+      }
+      if (e == SerialError::Busy) {
+        PrintBusy(p);
+        return kExitFailed;
+      }
+    }
+    return 0;
+  }
+
+  static void PrintBusy(const std::string& path) {
+    const std::string holder = link::SerialPortHolder(path);
+    std::fprintf(stderr, "ravset2-cli: %s: busy, held by %s\n", path.c_str(),
+                 holder.empty() ? "another program" : holder.c_str());
   }
 
   // One 55 ms tick; the sequencer runs on every second one.
@@ -164,11 +188,14 @@ class Session {
     if (g_interrupted.load()) return false;
     std::fprintf(stderr, "ravset2-cli: no unit found within %i s\n", seconds);
     for (int n = 1; n <= 255; ++n) {
-      if (link_.Port(n).OpenError.load() == SerialError::Permission) {
+      const SerialError e = link_.Port(n).OpenError.load();
+      if (e == SerialError::Permission) {
         std::fprintf(stderr,
                      "ravset2-cli: %s: permission denied (join the dialout group and log in "
                      "again)\n",
                      link_.Port(n).Path);
+      } else if (e == SerialError::Busy) {
+        PrintBusy(link_.Port(n).Path);
       }
     }
     return false;
@@ -199,6 +226,7 @@ class Session {
   TickDriver ticks_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::string bad_port_;
+  std::vector<std::string> paths_;  // device paths given with --port
 };
 
 SettingsImage StartImage() {
@@ -214,8 +242,9 @@ SettingsImage StartImage() {
 bool Load(const std::string& path, SettingsImage& im) {
   im = StartImage();
   std::string content;
-  if (files::ReadFileBounded(path, files::IGN_MAX_FILE, content) != files::ReadStatus::Ok) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be read\n", path.c_str());
+  if (const auto st = files::ReadFileBounded(path, files::IGN_MAX_FILE, content);
+      st != files::ReadStatus::Ok) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", path.c_str(), files::ReadStatusText(st));
     return false;
   }
   files::IgnReadOptions opts;
@@ -341,7 +370,7 @@ int RunInfo(std::span<const std::string> args, const Options& opts) {
   }
   InstallSignals();
   Session s(opts);
-  if (!s.PortsValid()) return kExitUsage;
+  if (const int rc = s.PortsProblem()) return rc;
   if (!s.Connect()) return kExitFailed;
   // One live block for the counters.
   s.Until([&] { return s.view_.live_blocks > 0; }, 5);
@@ -359,11 +388,12 @@ int RunRead(std::span<const std::string> args, const Options& opts) {
   }
   InstallSignals();
   Session s(opts);
-  if (!s.PortsValid()) return kExitUsage;
+  if (const int rc = s.PortsProblem()) return rc;
   if (!s.Connect()) return kExitFailed;
   if (!s.Run(REQUEST_READ, "Verify: OK", {"Read error !", "Verify error !"})) return kExitFailed;
-  if (!files::WriteIgnFile(a.files[0], s.image_, files::DefaultWriteInfo())) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be written\n", a.files[0].c_str());
+  if (const auto r = files::WriteIgnFile(a.files[0], s.image_, files::DefaultWriteInfo()); !r) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", a.files[0].c_str(),
+                 files::SaveErrorText(r).c_str());
     return kExitFailed;
   }
   return 0;
@@ -377,7 +407,7 @@ int RunVerify(std::span<const std::string> args, const Options& opts) {
   }
   InstallSignals();
   Session s(opts);
-  if (!s.PortsValid()) return kExitUsage;
+  if (const int rc = s.PortsProblem()) return rc;
   if (!Load(a.files[0], s.image_)) return kExitFailed;
   if (!s.Connect()) return kExitFailed;
   return s.Run(REQUEST_VERIFY, "Verify: OK", {"Verify error !"}) ? 0 : kExitFailed;
@@ -391,7 +421,7 @@ int RunProgram(std::span<const std::string> args, const Options& opts) {
   }
   InstallSignals();
   Session s(opts);
-  if (!s.PortsValid()) return kExitUsage;
+  if (const int rc = s.PortsProblem()) return rc;
   SettingsImage wanted;
   if (!Load(a.files[0], wanted)) return kExitFailed;
   if (!s.Connect()) return kExitFailed;
@@ -428,7 +458,7 @@ int RunReset(std::span<const std::string> args, const Options& opts) {
   }
   InstallSignals();
   Session s(opts);
-  if (!s.PortsValid()) return kExitUsage;
+  if (const int rc = s.PortsProblem()) return rc;
   if (!s.Connect()) return kExitFailed;
   s.seq_.RequestReset();
   bool started = false;
@@ -482,7 +512,7 @@ int RunLive(std::span<const std::string> args, const Options& opts) {
   }
   InstallSignals();
   Session s(opts);
-  if (!s.PortsValid()) return kExitUsage;
+  if (const int rc = s.PortsProblem()) return rc;
   // The CSV is for spreadsheets: the messages go to stderr instead.
   s.view_.quiet = a.csv;
   if (!s.Connect()) return kExitFailed;

@@ -807,7 +807,7 @@ IgnLoadResult LoadIgnFile(SettingsImage& im, const std::string& path, int page,
                           const IgnReadOptions& opts) {
   std::string text;
   const ReadStatus st = ReadFileBounded(path, IGN_MAX_FILE, text);
-  if (st == ReadStatus::CannotOpen) {
+  if (st == ReadStatus::CannotOpen || st == ReadStatus::NotRegular) {
     IgnReadOptions loud = opts;
     loud.withMessages = true;
     Show(loud, MSG_OPEN_FILE_ERROR);

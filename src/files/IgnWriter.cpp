@@ -243,8 +243,9 @@ std::string WriteIgnText(const SettingsImage& im, const IgnWriteInfo& info) {
   return o.Take();
 }
 
-bool WriteIgnFile(const std::string& path, const SettingsImage& image, const IgnWriteInfo& info) {
-  return WriteFileSafely(path, WriteIgnText(image, info));
+SaveResult WriteIgnFile(const std::string& path, const SettingsImage& image,
+                        const IgnWriteInfo& info) {
+  return SaveFile(path, WriteIgnText(image, info));
 }
 
 }  // namespace ravset::files

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/SafeFile.h"
 #include "settings/SettingsImage.h"
 
 namespace ravset::files {
@@ -32,9 +33,9 @@ int KeywordWidth(int n);
 // The whole file text, CR LF line ends.
 std::string WriteIgnText(const settings::SettingsImage& image, const IgnWriteInfo& info);
 
-// Writes the file safely (temporary file, flush, rename); false on any error,
-// and the previous file is then untouched.
-bool WriteIgnFile(const std::string& path, const settings::SettingsImage& image,
-                  const IgnWriteInfo& info);
+// Writes the file safely (temporary file, flush, rename); on any error the
+// previous file is untouched and the result says why.
+SaveResult WriteIgnFile(const std::string& path, const settings::SettingsImage& image,
+                        const IgnWriteInfo& info);
 
 }  // namespace ravset::files

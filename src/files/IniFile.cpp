@@ -1,5 +1,8 @@
 #include "files/IniFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,6 +29,28 @@ std::string_view Trim(std::string_view s) {
     s.remove_suffix(1);
   return s;
 }
+// Copies the file to "<path>.bad"; moves it there when it cannot be read.
+bool KeepAsBad(const std::string& path) {
+  const std::string bad = path + ".bad";
+  UniqueFd in;
+  if (OpenForReading(path, in) == ReadStatus::Ok) {
+    SafeWriter out;
+    bool ok = out.Begin(bad).ok();
+    char buf[65536];
+    for (ssize_t n; ok && (n = ::read(in.get(), buf, sizeof buf)) != 0;) {
+      if (n < 0) {
+        ok = errno == EINTR;
+        continue;
+      }
+      ok = out.Write(buf, std::size_t(n));
+    }
+    if (ok && out.Commit()) return true;
+  }
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::rename(path.c_str(), bad.c_str()) == 0;
+}
+
 }  // namespace
 
 void IniFile::Parse(std::string_view text) {
@@ -69,8 +94,13 @@ void IniFile::Parse(std::string_view text) {
 
 bool IniFile::Load(const std::string& path) {
   sections_.clear();
+  unreadable_.clear();
   std::string text;
-  if (!ReadWholeFile(path, INI_MAX_FILE, text)) return false;
+  if (!ReadWholeFile(path, INI_MAX_FILE, text)) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) unreadable_ = path;
+    return false;
+  }
   Parse(text);
   return true;
 }
@@ -92,7 +122,13 @@ std::string IniFile::Text() const {
   return out;
 }
 
-bool IniFile::Save(const std::string& path) const {
+bool IniFile::Save(const std::string& path) {
+  // The user's file could not be read, so our keys would be all that is left
+  // of it: keep the old one beside the new.
+  if (!unreadable_.empty() && unreadable_ == path) {
+    if (!KeepAsBad(path)) return false;
+    unreadable_.clear();
+  }
   return WriteFileSafely(path, Text());
 }
 

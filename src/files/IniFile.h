@@ -22,8 +22,10 @@ class IniFile {
   // Reads the file; a missing, unreadable or oversized file leaves it empty.
   bool Load(const std::string& path);
   std::string Text() const;
-  // Writes the file safely (temporary file, then rename).
-  bool Save(const std::string& path) const;
+  // Writes the file safely (temporary file, then rename). A file that exists
+  // but could not be loaded is first kept as "<path>.bad"; when that fails,
+  // it is not overwritten and false is returned.
+  bool Save(const std::string& path);
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   void Set(std::string_view section, std::string_view key, std::string_view value);
@@ -49,6 +51,7 @@ class IniFile {
   Section* Find(std::string_view section);
   const Section* Find(std::string_view section) const;
   std::vector<Section> sections_;
+  std::string unreadable_;  // a file Load found but could not read
 };
 
 }  // namespace ravset::files

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "files/SafeFile.h"
 #include "link/PortNames.h"
 #include "link/PosixSerial.h"
 
@@ -370,7 +371,8 @@ void CCOMIOSYS::WorkerRead(CCOM& slot) {
 
 bool CCOMIOSYS::AttachTrace(const std::string& path) {
   if (TraceAttached()) return false;
-  FILE* f = std::fopen(path.c_str(), "a");
+  // A pipe or device named as the trace would stall or be written to.
+  FILE* f = files::OpenForAppend(path);
   if (!f) return false;
   FILE* expected = nullptr;
   if (!trace_.compare_exchange_strong(expected, f)) {

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace ravset::link {
@@ -38,6 +40,8 @@ const char* SerialErrorName(SerialError e) {
       return "input/output error";
     case SerialError::HangUp:
       return "line hung up";
+    case SerialError::NotSerial:
+      return "not a serial device";
   }
   return "unknown";
 }
@@ -207,6 +211,11 @@ std::unique_ptr<SerialPort> PosixSerialBackend::open(const std::string& path, in
     }
     speed = static_cast<speed_t>(s);
   }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) {
+    *error = SerialError::NotSerial;  // a file or pipe is not opened at all
+    return nullptr;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = FromErrno(errno);
@@ -218,7 +227,7 @@ std::unique_ptr<SerialPort> PosixSerialBackend::open(const std::string& path, in
     *error = e;
     return nullptr;
   };
-  if (!isatty(fd)) return fail(SerialError::NotFound);
+  if (!isatty(fd)) return fail(SerialError::NotSerial);
   // The lock other serial programs look for; held until close.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(SerialError::Busy);
   if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) return fail(FromErrno(errno));
@@ -238,6 +247,60 @@ std::unique_ptr<SerialPort> PosixSerialBackend::open(const std::string& path, in
   if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(FromErrno(errno));
   tcflush(fd, TCIOFLUSH);
   return std::make_unique<PosixSerialPort>(fd);
+}
+
+SerialError CheckSerialPort(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FromErrno(errno);
+  if (!S_ISCHR(st.st_mode)) return SerialError::NotSerial;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  SerialError e = SerialError::None;
+  if (!isatty(fd))
+    e = SerialError::NotSerial;
+  else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    e = SerialError::Busy;
+  ::close(fd);
+  return e;
+}
+
+std::string SerialPortHolder(const std::string& path) {
+  struct stat dev {};
+  if (::stat(path.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return {};
+  const std::string self = std::to_string(::getpid());
+  DIR* proc = opendir("/proc");
+  if (!proc) return {};
+  std::string holder;
+  while (dirent* p = readdir(proc)) {
+    const std::string pid = p->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+      continue;
+    const std::string fds = "/proc/" + pid + "/fd";
+    DIR* d = opendir(fds.c_str());
+    if (!d) continue;  // another user's process: /proc does not tell
+    bool holds = false;
+    while (dirent* f = readdir(d)) {
+      struct stat st {};
+      if (f->d_name[0] != '.' && ::stat((fds + "/" + f->d_name).c_str(), &st) == 0 &&
+          S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) {
+        holds = true;
+        break;
+      }
+    }
+    closedir(d);
+    if (!holds) continue;
+    std::string name;
+    if (FILE* c = std::fopen(("/proc/" + pid + "/comm").c_str(), "r")) {
+      char buf[64] = {};
+      if (std::fgets(buf, sizeof buf, c)) name = buf;
+      std::fclose(c);
+    }
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    holder = "process " + pid + (name.empty() ? "" : " (" + name + ")");
+    break;
+  }
+  closedir(proc);
+  return holder;
 }
 
 }  // namespace ravset::link

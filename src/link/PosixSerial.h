@@ -2,6 +2,8 @@
 // termios serial ports: raw 8N1, exclusive use, lock taken so other programs see the port busy.
 // Works on USB adapters, on-board UARTs and pseudo-terminals.
 
+#include <string>
+
 #include "link/SerialBackend.h"
 
 namespace ravset::link {
@@ -13,6 +15,14 @@ class PosixSerialBackend final : public SerialBackend {
   std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
                                    SerialError* error) override;
 };
+
+// Looks at a device path without keeping it: NotFound, NotSerial, Permission,
+// Busy (another program holds it) or None when it could be opened now.
+SerialError CheckSerialPort(const std::string& path);
+
+// Which other process holds the device open, as "process 1234 (minicom)";
+// empty when /proc does not tell (another user's processes, or nobody).
+std::string SerialPortHolder(const std::string& path);
 
 // Maps a baud rate to its termios speed constant; false for a rate termios cannot set.
 bool PosixSpeed(int32_t baud, unsigned* speed);

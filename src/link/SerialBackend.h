@@ -17,6 +17,7 @@ enum class SerialError : uint8_t {
   BadBaud,     // the device does not take this baud rate
   Io,          // any other fault of the platform
   HangUp,      // the line went away (adapter unplugged, far end closed)
+  NotSerial,   // the path is something else: a file, a pipe, a device that is no terminal
 };
 
 // Short English name of an error kind, for traces and logs (user texts are built by the caller).

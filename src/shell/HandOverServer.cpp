@@ -1,11 +1,16 @@
 #include "shell/HandOverServer.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <functional>
 
 #include "shell/ShellTexts.h"
 
@@ -37,7 +42,6 @@ QString DefaultHandOverPath() {
 
 HandOverServer::HandOverServer(QObject* parent) : QObject(parent) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
-  connect(&server_, &QLocalServer::newConnection, this, &HandOverServer::Accept);
 }
 
 HandOverServer::~HandOverServer() {
@@ -66,32 +70,131 @@ bool HandOverServer::Listen(const QString& path) {
   return true;
 }
 
-void HandOverServer::Accept() {
-  while (QLocalSocket* s = server_.nextPendingConnection()) {
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    connect(s, &QLocalSocket::readyRead, this, [this, s] {
-      while (s->canReadLine()) {
-        const QByteArray line = s->readLine(static_cast<qint64>(kHandOverMaxLine) + 2);
-        const auto h = ParseHandOverLine(
-            std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
-        if (!line.endsWith('\n') || !h) {
-          s->write("ERROR\n");
-          if (!line.endsWith('\n')) {
-            s->disconnectFromServer();  // an overlong line: no resync
-            return;
-          }
-          continue;
-        }
-        s->write("OK\n");
-        emit handOver(h->port, h->code);
-      }
-      // A line longer than any valid one without its end: drop the peer.
-      if (s->bytesAvailable() > static_cast<qint64>(kHandOverMaxLine)) {
-        s->write("ERROR\n");
-        s->disconnectFromServer();
-      }
-    });
+void HandOverServer::Listener::incomingConnection(quintptr socketDescriptor) {
+  owner_.Adopt(static_cast<int>(socketDescriptor));
+}
+
+namespace {
+
+// Connections served at once; more are closed at once (only this user can
+// connect, but a stuck script should not use up our descriptors).
+constexpr int kMaxConnections = 16;
+// Answers waiting for a client that does not read; reading pauses beyond it.
+constexpr qsizetype kMaxPendingAnswers = 4096;
+
+// One client: lines in, one answer per line out, until the client has ended
+// its input and every answer is sent.
+class Connection : public QObject {
+ public:
+  Connection(int fd, QObject* parent, std::function<void(const HandOver&)> deliver)
+      : QObject(parent), fd_(fd), deliver_(std::move(deliver)) {
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    reader_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    writer_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+    writer_->setEnabled(false);
+    connect(reader_, &QSocketNotifier::activated, this, [this] { Read(); });
+    connect(writer_, &QSocketNotifier::activated, this, [this] { Flush(); });
   }
+  ~Connection() override { ::close(fd_); }
+
+ private:
+  void Read() {
+    char buf[512];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        in_.append(buf, n);
+        Answer();
+        if (out_.size() > kMaxPendingAnswers) break;  // let the client catch up
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      // End of input (or a broken connection): a last line without its line
+      // break is still a line.
+      if (n == 0 && !skipping_ && !in_.isEmpty()) Reply(in_);
+      in_.clear();
+      ended_ = true;
+      break;
+    }
+    Flush();
+  }
+
+  // Answers every complete line. A line longer than any valid one gets its
+  // answer as soon as that is clear; the rest of it is skipped.
+  void Answer() {
+    for (;;) {
+      const qsizetype nl = in_.indexOf('\n');
+      if (skipping_) {
+        if (nl < 0) {
+          in_.clear();
+          return;
+        }
+        in_.remove(0, nl + 1);
+        skipping_ = false;
+        continue;
+      }
+      if (nl >= 0) {
+        Reply(in_.left(nl + 1));
+        in_.remove(0, nl + 1);
+        continue;
+      }
+      if (in_.size() > static_cast<qsizetype>(kHandOverMaxLine)) {
+        out_ += "ERROR\n";
+        in_.clear();
+        skipping_ = true;
+      }
+      return;
+    }
+  }
+
+  void Reply(const QByteArray& line) {
+    const auto h = ParseHandOverLine(
+        std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    out_ += h ? "OK\n" : "ERROR\n";
+    if (h) deliver_(*h);
+  }
+
+  void Flush() {
+    while (!out_.isEmpty()) {
+      const ssize_t n =
+          ::send(fd_, out_.constData(), static_cast<size_t>(out_.size()), MSG_NOSIGNAL);
+      if (n > 0) {
+        out_.remove(0, n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      out_.clear();  // the client is gone: nobody to answer
+      ended_ = true;
+    }
+    writer_->setEnabled(!out_.isEmpty());
+    reader_->setEnabled(!ended_ && out_.size() <= kMaxPendingAnswers);
+    if (ended_ && out_.isEmpty()) {
+      reader_->setEnabled(false);
+      deleteLater();
+    }
+  }
+
+  int fd_;
+  std::function<void(const HandOver&)> deliver_;
+  QSocketNotifier* reader_ = nullptr;
+  QSocketNotifier* writer_ = nullptr;
+  QByteArray in_, out_;
+  bool ended_ = false;
+  bool skipping_ = false;
+};
+
+}  // namespace
+
+void HandOverServer::Adopt(int fd) {
+  if (connections_ >= kMaxConnections) {
+    ::close(fd);
+    return;
+  }
+  ++connections_;
+  auto* c = new Connection(fd, this, [this](const HandOver& h) { emit handOver(h.port, h.code); });
+  connect(c, &QObject::destroyed, this, [this] { --connections_; });
 }
 
 }  // namespace ravset::shell

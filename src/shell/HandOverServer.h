@@ -13,6 +13,9 @@ namespace ravset::shell {
 // the folder is made with mode 0700. Empty when no safe folder can be had.
 QString DefaultHandOverPath();
 
+// Each connection is read to its end and every line it brought is answered
+// ("OK" or "ERROR"), also after the client shut its writing side, as
+// `printf ... | socat - UNIX-CONNECT:...` does.
 class HandOverServer : public QObject {
   Q_OBJECT
 
@@ -30,10 +33,23 @@ class HandOverServer : public QObject {
   void handOver(int port, quint32 code);
 
  private:
-  void Accept();
+  // Hands accepted sockets over as plain descriptors: a QLocalSocket closes
+  // the whole connection at the client's end of input, answers unsent.
+  class Listener : public QLocalServer {
+   public:
+    explicit Listener(HandOverServer& owner) : owner_(owner) {}
 
-  QLocalServer server_;
+   protected:
+    void incomingConnection(quintptr socketDescriptor) override;
+
+   private:
+    HandOverServer& owner_;
+  };
+  void Adopt(int fd);
+
+  Listener server_{*this};
   QString error_;
+  int connections_ = 0;
 };
 
 }  // namespace ravset::shell

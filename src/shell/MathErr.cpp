@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/SafeFile.h"
 #include "shell/ShellTexts.h"
 
 namespace ravset::shell {
@@ -21,7 +22,7 @@ void LogMathError(std::string_view function) {
   std::tm local{};
   localtime_r(&now, &local);
   const std::string line = MathErrLine(local, function);
-  if (FILE* f = std::fopen(kMathErrFile, "a")) {
+  if (FILE* f = files::OpenForAppend(kMathErrFile)) {
     std::fputs(line.c_str(), f);
     std::fclose(f);
   }

@@ -1,8 +1,9 @@
 #include "sim/SimImage.h"
 
 #include <cctype>
-#include <fstream>
 #include <iterator>
+
+#include "files/SafeFile.h"
 
 namespace ravset::sim {
 
@@ -50,19 +51,19 @@ bool ParseImage(std::string_view content, SettingsBytes* out, std::string* error
 }
 
 bool LoadImageFile(const std::string& path, SettingsBytes* out, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    if (error) *error = "cannot open " + path;
-    return false;
-  }
   std::string content;
-  char buf[8192];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-    content.append(buf, static_cast<size_t>(f.gcount()));
-    if (content.size() > kImageFileMax) {
+  switch (const auto st = files::ReadFileBounded(path, kImageFileMax, content)) {
+    case files::ReadStatus::Ok:
+      break;
+    case files::ReadStatus::TooLarge:
       if (error) *error = path + ": file too large for a settings image";
       return false;
-    }
+    case files::ReadStatus::NotRegular:
+      if (error) *error = path + ": " + files::ReadStatusText(st);
+      return false;
+    case files::ReadStatus::CannotOpen:
+      if (error) *error = "cannot open " + path;
+      return false;
   }
   std::string why;
   if (!ParseImage(content, out, &why)) {

@@ -59,6 +59,12 @@ inline std::vector<uint8_t> NoiseBytes(size_t n, uint32_t seed = 1) {
   return v;
 }
 
+inline std::vector<std::string> Names(const VIZIZ_FILE& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : folder.entries) names.push_back(e.name);
+  return names;
+}
+
 // Runs command lines on one archive session and keeps what they printed.
 struct Session {
   std::unique_ptr<CViziz> archive;

@@ -8,12 +8,6 @@
 namespace ravset::archive::testing {
 namespace {
 
-std::vector<std::string> Names(const VIZIZ_FILE& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : folder.entries) names.push_back(e.name);
-  return names;
-}
-
 class ArchiveCommands : public ::testing::Test {
  protected:
   void SetUp() override {

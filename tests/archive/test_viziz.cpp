@@ -155,20 +155,6 @@ TEST(ArchiveSave, EmptiedArchiveCutsTheHostBackKeepingItsData) {
   }
 }
 
-TEST(ArchiveSave, CutsInPlaceWhenNoCopyCanBeMade) {
-  TempDir dir;
-  const auto host = dir / "host.bin";
-  WriteBytes(host, NoiseBytes(300));
-  fs::create_directory(dir / "host.bin.tmp");  // the copy cannot be created
-  Session s;
-  s.Run("OPEN " + host.string());
-  s.Run("SET x y");
-  s.Run("SAVE");
-  s.Run("CLEAR");
-  EXPECT_EQ(s.Run("SAVE"), " (stored 0 bytes - 0 items)\n");
-  EXPECT_EQ(fs::file_size(host), 512u);
-}
-
 TEST(ArchiveSave, ShorterArchiveLeavesNothingOfTheOldOneBehind) {
   TempDir dir;
   const auto host = dir / "host.bin";
@@ -238,6 +224,7 @@ TEST(ArchiveMembers, FiveMebibytesAreTheLimit) {
   EXPECT_EQ(s.Run("IMPORT " + (dir / "over.bin").string() + " \"\""), " (error)\n");
   ASSERT_EQ(s.archive->root.entries.size(), 1u);
   EXPECT_EQ(s.archive->root.entries[0].size, 5242880);
+  s.archive.reset();  // its lock on the host goes with it
 
   CViziz a;
   ASSERT_EQ(a.Load(host), VIZIZ_NO_ARCHIVE);
@@ -391,6 +378,9 @@ TEST(ArchiveLoad, HostsWithoutAnArchiveOrThatCannotBeRead) {
   EXPECT_EQ(a.Load(dir / "missing.bin"), VIZIZ_CANNOT_OPEN);
   EXPECT_EQ(a.Load(dir.path()), VIZIZ_CANNOT_OPEN) << "a folder";
   EXPECT_EQ(a.Load("/dev/zero"), VIZIZ_CANNOT_OPEN) << "a device never ends";
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(a.Load(dir / "fifo"), VIZIZ_CANNOT_OPEN) << "a pipe without a writer: no wait";
+  EXPECT_NE(a.error.find("not a regular file"), std::string::npos);
 }
 
 // A chain of `depth` nested folders written record by record.

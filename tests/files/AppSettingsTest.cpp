@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "TestSupport.h"
@@ -178,6 +180,47 @@ TEST(IniFileTest, FileRoundTripAndMissingFile) {
   IniFile back;
   ASSERT_TRUE(back.Load(dir / "a.ini"));
   EXPECT_EQ(back.ReadInteger("FORM_HLAV", "ComPort", 0), 12);
+}
+
+// The user's sections survive a save; a file we could not read is kept as .bad.
+TEST(IniFileTest, UnknownKeysAreKeptAndAnUnreadableFileIsKeptAsBad) {
+  test::TempDir dir;
+  const std::string path = dir / "application.ini";
+  test::Spit(path, "[Mine]\nColour=blue\n[FORM_HLAV]\nTop=5\nOwnKey=x\n");
+  IniFile ini;
+  ASSERT_TRUE(ini.Load(path));
+  ini.WriteInteger("FORM_HLAV", "Top", 9);
+  ASSERT_TRUE(ini.Save(path));
+  IniFile back;
+  ASSERT_TRUE(back.Load(path));
+  EXPECT_EQ(back.ReadString("Mine", "Colour", ""), "blue");
+  EXPECT_EQ(back.ReadString("FORM_HLAV", "OwnKey", ""), "x");
+  EXPECT_EQ(back.ReadInteger("FORM_HLAV", "Top", 0), 9);
+
+  // Over the size limit: not read, so not ours to overwrite blindly.
+  const std::string big = "[Mine]\nColour=red\n" + std::string(INI_MAX_FILE, ';') + "\n";
+  test::Spit(path, big);
+  IniFile unreadable;
+  EXPECT_FALSE(unreadable.Load(path));
+  unreadable.WriteInteger("FORM_HLAV", "Top", 1);
+  ASSERT_TRUE(unreadable.Save(path));
+  EXPECT_EQ(test::Slurp(path + ".bad"), big);
+  ASSERT_TRUE(back.Load(path));
+  EXPECT_EQ(back.ReadInteger("FORM_HLAV", "Top", 0), 1);
+  // Only once: later saves replace our own file.
+  test::Spit(path + ".bad", "kept");
+  ASSERT_TRUE(unreadable.Save(path));
+  EXPECT_EQ(test::Slurp(path + ".bad"), "kept");
+
+  // A pipe in its place is neither read (no hang) nor replaced.
+  const std::string fifo = dir / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  IniFile piped;
+  EXPECT_FALSE(piped.Load(fifo));
+  EXPECT_FALSE(piped.Save(fifo));
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // ---- default.ini ---------------------------------------------------------------

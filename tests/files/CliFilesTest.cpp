@@ -1,5 +1,7 @@
 // The file commands of ravset2-cli, run as the built executable.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -125,6 +127,63 @@ TEST(CliFiles, FieldsAndDiff) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Cli(dir, "diff " + Q(dir / "a.ign") + " " + Q(dir / "none.ign")).status, 2);
+}
+
+// Pipes are refused at once as inputs; pipes and devices are left alone as
+// outputs; a link stays a link; write protection holds.
+TEST(CliFiles, SpecialInputsAndOutputs) {
+  test::TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const std::string good = dir / "good.ign";
+  ASSERT_TRUE(WriteIgnFile(good, test::DefaultImage(7), DefaultWriteInfo()));
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const char* cmd : {"image ", "fields ", "convert "}) {
+    const CliRun r = Cli(dir, cmd + Q(fifo) + (std::string(cmd) == "convert " ? " x.ign" : ""));
+    EXPECT_EQ(r.status, 1) << cmd;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << cmd << r.err;
+  }
+  EXPECT_EQ(Cli(dir, "diff " + Q(fifo) + " " + Q(good)).status, 2);
+
+  // A device node of our own where we may make one, else a link to the
+  // system's null device (a plain user cannot replace that anyway).
+  const std::string device = dir / "device";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    if (::geteuid() == 0) GTEST_FAIL() << "root cannot make a device node";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+  }
+  for (const std::string& out : {fifo, device}) {
+    const CliRun r = Cli(dir, "convert " + Q(good) + " " + Q(out));
+    EXPECT_EQ(r.status, 1) << out;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat(device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+  std::filesystem::create_symlink("good.ign", dir / "link.ign");
+  ASSERT_EQ(Cli(dir, "defaults --model 41 " + Q(dir / "link.ign")).status, 0);
+  ASSERT_EQ(::lstat((dir / "link.ign").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  SettingsImage im;
+  EXPECT_EQ(ReadIgnFile(im, good, IgnReadOptions{}).version, 105);
+  EXPECT_EQ(im.b(AdrbBike), 41);
+
+  const std::string readOnly = dir / "out.ign";
+  ASSERT_TRUE(WriteIgnFile(readOnly, test::DefaultImage(7), DefaultWriteInfo()));
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string before = test::Slurp(readOnly);
+  std::filesystem::remove(dir / "stdout");
+  std::filesystem::remove(dir / "stderr");
+  const int status = test::AsOrdinaryUser([&] {
+    const CliRun r = Cli(dir, "defaults --model 41 " + Q(readOnly));
+    return r.status == 1 && r.err.find("cannot open for writing") != std::string::npos ? 0 : 1;
+  });
+  if (status < 0) GTEST_SKIP() << "no ordinary user to run as";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(test::Slurp(readOnly), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files/IgnReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
@@ -332,6 +333,12 @@ TEST(IgnLoad, MissingAndOversizedFiles) {
   IgnReadOptions o;
   o.showMessage = [&](int m) { shown.push_back(m); };
   EXPECT_EQ(LoadIgnFile(im, dir / "none.ign", -1, o).status, IgnLoadStatus::CannotOpen);
+  EXPECT_EQ(shown, std::vector<int>{MSG_OPEN_FILE_ERROR});
+  EXPECT_EQ(im, before);
+  // A pipe is an open error too, told at once instead of waiting for a writer.
+  shown.clear();
+  ASSERT_EQ(::mkfifo((dir / "pipe.ign").c_str(), 0600), 0);
+  EXPECT_EQ(LoadIgnFile(im, dir / "pipe.ign", -1, o).status, IgnLoadStatus::CannotOpen);
   EXPECT_EQ(shown, std::vector<int>{MSG_OPEN_FILE_ERROR});
   EXPECT_EQ(im, before);
 

@@ -1,8 +1,13 @@
 // Helpers shared by the file tests.
 #pragma once
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -46,6 +51,23 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Runs `body` as an ordinary user: in a child that drops root, when we are
+// root. Returns the body's result, or -1 when no ordinary user can be had.
+inline int AsOrdinaryUser(const std::function<int()>& body) {
+  if (::geteuid() != 0) return body();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+        ::geteuid() == 0)
+      ::_exit(255);
+    ::_exit(body());
+  }
+  int st = 0;
+  if (pid < 0 || ::waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) == 255)
+    return -1;
+  return WEXITSTATUS(st);
+}
 
 // Defaults of all groups for a model, as the program starts.
 inline settings::SettingsImage DefaultImage(int model) {

@@ -1,9 +1,11 @@
 // The unit commands of ravset2-cli against ravset2-sim on a pseudo-terminal, for a unit of the
 // block family and one of the addressed family.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +181,44 @@ TEST(CliUnitErrors, NoUnitAndBadArguments) {
   EXPECT_EQ(Shell(kBin + "/ravset2-cli live --count x").status, 2);
   EXPECT_EQ(Shell(kBin + "/ravset2-cli verify " + Temp("missing.ign")).status, 1);
   EXPECT_EQ(Shell(kBin + "/ravset2-cli program --all x.ign").status, 2);
+}
+
+// A path that is no serial device is said to be one at once; a port another
+// program holds is busy, and /proc names the holder.
+TEST(CliUnitErrors, NotASerialDeviceAndBusy) {
+  const std::string file = Temp("plain-file");
+  if (FILE* f = std::fopen(file.c_str(), "w")) std::fclose(f);
+  for (const std::string& path : {file, std::string("/dev/null")}) {
+    const Result r = Shell(Cli(path, "info"));
+    EXPECT_EQ(r.status, 2) << path;
+    EXPECT_NE(r.out.find("not a serial device"), std::string::npos) << r.out;
+  }
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string port = ::ptsname(master);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(ready[1], "x", 1) == 1) ::pause();
+    ::_exit(1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const Result r = Shell(Cli(port, "info"));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(master);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(port + ": busy, held by process " + std::to_string(holder)),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(PosixSerial, OpenFailuresAreNamed) {
   Pty pty;
   ASSERT_FALSE(pty.path.empty());
   const Case cases[] = {{"/dev/ravset-no-such-port", 57600, SerialError::NotFound},
-                        {file, 57600, SerialError::NotFound},
+                        {file, 57600, SerialError::NotSerial},
+                        {"/dev/null", 57600, SerialError::NotSerial},
                         {pty.path, 12345, SerialError::BadBaud}};
   for (const Case& c : cases) {
     SerialError error = SerialError::None;

@@ -247,6 +247,21 @@ TEST_F(MainFormTest, ClosingWritesTheApplicationSettingsThatTheNextStartReads) {
   EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 3);
 }
 
+// Pipes in place of the program's own files neither stop the start nor are
+// replaced at close.
+TEST_F(MainFormTest, PipesInPlaceOfTheApplicationFilesAreLeftAlone) {
+  fs::create_directories(dir_ / "data");
+  for (const char* name : {"application.ini", "default.ini"})
+    ASSERT_EQ(::mkfifo((dir_ / "data" / name).c_str(), 0600), 0);
+  TMainForm& w = Make();
+  w.close();
+  for (const char* name : {"application.ini", "default.ini"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir_ / "data" / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+  }
+}
+
 TEST_F(MainFormTest, ResetIsRequestedWithoutAUnitAndAboutShowsTheVersion) {
   TMainForm& w = Make();
   commands::Read(w);  // no unit: nothing asked of the sequencer
