@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: ravset2 [ENGLISH|DEUTSCH|CESKY|nopatchcheck] [--simulate] [--port PATH]...\n"
+    "       ravset2 [ENGLISH|DEUTSCH|CESKY] --export-pdf OUT.pdf [FILE.ign]\n"
     "\n"
     "The RAVSET2 window: reads, edits, programs and verifies the settings of the\n"
     "ignition unit on a serial port and shows the running engine.\n"
@@ -20,6 +21,10 @@ constexpr const char* kHelp =
     "  nopatchcheck             as the first word: no update check at start-up\n"
     "  --simulate               serve a simulated unit inside the program\n"
     "  --port PATH              add a serial device to the COM menu (repeatable)\n"
+    "  --export-pdf OUT.pdf [FILE.ign]\n"
+    "                           write every page (of FILE.ign, else of the last\n"
+    "                           settings) into one PDF without showing a window;\n"
+    "                           exit 0 on success, 1 with a message on failure\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and build date and exit\n"
     "\n"

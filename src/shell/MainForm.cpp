@@ -38,6 +38,8 @@
 #include "shell/commands/UnitCommands.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
+#include "shell/print/PrintJob.h"
+#include "shell/print/PrintPreparation.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -82,6 +84,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   menus_ = std::make_unique<MainMenus>(*this);
   BuildCentre();
   status_ = std::make_unique<StatusPanels>(*statusBar());
+  print_ = std::make_unique<print::PrintPreparation>(*this);
   fanOut_.Add(pickup_.get());
   ConnectCommands();
   // "Programming after change" is a page control like the others.
@@ -132,6 +135,9 @@ void TMainForm::ConnectCommands() {
   on("MenuReset", commands::Reset);
   on("MenuZpet", commands::Undo);
   on("MenuZnovu", commands::Redo);
+  on("MenuPrint", print::Print);
+  on("MenuPrintAll", print::PrintAll);
+  on("MenuExportPdf", print::ExportPdf);
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
@@ -474,7 +480,6 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::closeEvent(QCloseEvent* e) {
   timer_.stop();
-  // Printing and the update check are not in this window yet.
   link_->CloseAll();
   StoreActivePage();
   settings::ApplyValueRules(image_, Rules());

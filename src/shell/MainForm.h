@@ -42,6 +42,10 @@ namespace ravset::monitor {
 class PickupMonitor;
 }
 
+namespace ravset::shell::print {
+class PrintPreparation;
+}
+
 namespace ravset::shell {
 
 class HandOverServer;
@@ -95,6 +99,8 @@ class TMainForm : public QMainWindow {
   settings::EditHistory& History() { return *history_; }
   PageRegistry& Pages() { return *pages_; }
   ParameterPages& Params() { return *params_; }
+  // The print preparation and its lists, made at start and kept to the end.
+  print::PrintPreparation& PrintPrep() { return *print_; }
   MainPageHost& PageHostPart() { return *pageHost_; }
   MainMenus& Menus() { return *menus_; }
   MessageArea& Messages() { return *messages_; }
@@ -192,6 +198,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<ParameterPages> params_;
   std::unique_ptr<PageRegistry> pages_;
   std::unique_ptr<StatusPanels> status_;
+  std::unique_ptr<print::PrintPreparation> print_;
 
   bool startupComplete_ = false;
   bool focusMoved_ = false;

@@ -64,6 +64,7 @@ void MainMenus::BuildMenus() {
   file->addSeparator();
   NewAction(file, "MenuPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
   NewAction(file, "MenuPrintAll", {});
+  NewAction(file, "MenuExportPdf", {});
   historyEnd_ = file->addSeparator();
   historyEnd_->setObjectName(QStringLiteral("MenuHistoryEnd"));
   for (int i = 1; i < kRecentMax; ++i) {
@@ -129,9 +130,8 @@ void MainMenus::BuildMenus() {
 void MainMenus::DisableUnbuiltCommands() {
   for (const char* name :
        {"MenuNew", "MenuNewPage", "MenuOpen", "MenuOpenExeDir", "MenuOpenPage", "MenuSave",
-        "MenuSaveExeDir", "MenuSaveVersion", "MenuPrint", "MenuPrintAll", "MenuAdvanceMinus",
-        "MenuAdvancePlus", "MenuMonitorPlayer", "MenuContens", "MenuUpdate", "MenuSaveAllNew",
-        "MenuCompareAll"})
+        "MenuSaveExeDir", "MenuSaveVersion", "MenuAdvanceMinus", "MenuAdvancePlus",
+        "MenuMonitorPlayer", "MenuContens", "MenuUpdate", "MenuSaveAllNew", "MenuCompareAll"})
     Action(name)->setEnabled(false);
 }
 
