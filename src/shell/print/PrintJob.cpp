@@ -90,22 +90,27 @@ void DrawWindow(TMainForm& w, QPainter& p, const QRectF& area) {
   const qreal width = std::max(c.width(), bar->width());
   const qreal height = c.height() + barHeight;
   if (width <= 0 || height <= 0) return;
-  // Recorded first: a widget drawn straight onto a printer arrives as one huge bitmap, a
-  // recording keeps lines and text as they are.
-  QPicture picture;
-  {
-    QPainter rec(&picture);
-    const auto flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
-    central->render(&rec, QPoint(0, 0), QRegion(), flags);
-    if (barHeight > 0) bar->render(&rec, QPoint(0, c.height()), QRegion(), flags);
-  }
   const qreal s = std::min(area.width() / width, area.height() / height);
+  const auto flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
   p.save();
   p.translate(area.topLeft());
-  // A recording plays back at the device's resolution; the fit is in window pixels.
-  p.scale(s * picture.logicalDpiX() / p.device()->logicalDpiX(),
-          s * picture.logicalDpiY() / p.device()->logicalDpiY());
-  p.drawPicture(0, 0, picture);
+  if (p.device()->devType() != QInternal::Printer) {
+    p.scale(s, s);
+    central->render(&p, QPoint(0, 0), QRegion(), flags);
+    if (barHeight > 0) bar->render(&p, QPoint(0, c.height()), QRegion(), flags);
+  } else {
+    // Widgets drawn straight onto a printer arrive as one huge bitmap; a recording played
+    // back keeps lines and text. It plays at the device's resolution; the fit is in window
+    // pixels.
+    QPicture picture;
+    QPainter rec(&picture);
+    central->render(&rec, QPoint(0, 0), QRegion(), flags);
+    if (barHeight > 0) bar->render(&rec, QPoint(0, c.height()), QRegion(), flags);
+    rec.end();
+    p.scale(s * picture.logicalDpiX() / p.device()->logicalDpiX(),
+            s * picture.logicalDpiY() / p.device()->logicalDpiY());
+    p.drawPicture(0, 0, picture);
+  }
   p.restore();
 }
 
@@ -172,8 +177,9 @@ bool ExportAllPagesPdf(TMainForm& w, const std::string& path, std::string* error
     QPdfWriter pdf(&buffer);
     pdf.setCreator(QStringLiteral("RAVSET2"));
     const PageHeader header = HeaderFor(w);
-    pdf.setTitle(QStringLiteral("RAVSET2 ") +
-                 (header.fileName.isEmpty() ? QString() : QFileInfo(header.fileName).fileName()));
+    pdf.setTitle(header.fileName.isEmpty()
+                     ? QStringLiteral("RAVSET2")
+                     : QStringLiteral("RAVSET2 – ") + QFileInfo(header.fileName).fileName());
     pdf.setResolution(300);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                   QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
