@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CliCommand.h"
+#include "LogRecording.h"
 #include "files/IgnReader.h"
 #include "files/IgnWriter.h"
 #include "files/SafeFile.h"
@@ -18,6 +19,7 @@
 #include "link/PosixSerial.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/model/LiveDecoder.h"
 #include "settings/Defaults.h"
 #include "settings/ValueRules.h"
 #include "text/LangText.h"
@@ -264,6 +266,7 @@ struct Args {
   std::vector<std::string> files;
   bool changed_only = false;
   bool csv = false;
+  std::string record;  // live --record FILE
   long count = 0;
   bool bad = false;
 };
@@ -276,6 +279,8 @@ Args Parse(std::span<const std::string> args, bool allow_changed, bool allow_liv
       a.changed_only = true;
     } else if (allow_live && s == "--csv") {
       a.csv = true;
+    } else if (allow_live && s == "--record" && i + 1 < args.size()) {
+      a.record = args[++i];
     } else if (allow_live && s == "--count" && i + 1 < args.size()) {
       char* end = nullptr;
       a.count = std::strtol(args[++i].c_str(), &end, 10);
@@ -359,7 +364,7 @@ void PrintInfo(const Session& s) {
   }
   if (!free_text.empty()) std::printf("text: %s\n", free_text.c_str());
   const uint8_t* live = s.seq_.LiveBlock.data();
-  std::printf("programmings: %u\n", static_cast<unsigned>(live[14] | live[15] << 8));
+  std::printf("programmings: %u\n", monitor::DecodeValues(live).programmings);
 }
 
 int RunInfo(std::span<const std::string> args, const Options& opts) {
@@ -479,27 +484,24 @@ int RunReset(std::span<const std::string> args, const Options& opts) {
 // ---- live ----
 
 void PrintLive(const uint8_t* b, double seconds, bool csv) {
-  auto w = [&](int k) { return static_cast<unsigned>(b[2 * k] | b[2 * k + 1] << 8); };
-  const int kind = b[100];
-  const char* sensor = kind >= 2 ? "map" : "tps";
-  char adv[2][16];
-  for (int c = 0; c < 2; ++c) {
-    // Raw 0 is the base advance: no number of its own.
-    if (b[105 + c] == 0) {
-      std::snprintf(adv[c], sizeof adv[c], "%s", csv ? "" : "base");
-    } else {
-      std::snprintf(adv[c], sizeof adv[c], "%i", b[105 + c] - 100);
-    }
-  }
-  const int outs = b[109];
+  const monitor::LiveValues v = monitor::DecodeValues(b);
   if (csv) {
-    std::printf("%.3f,%u,%s,%s,%u,%u,%s,%u,%u,%u,%i,%i,%i,%i,%u,%u,%u\n", seconds, w(1), adv[0],
-                adv[1], w(9), w(10), sensor, w(3), w(2), w(4), outs & 1, outs >> 1 & 1,
-                outs >> 2 & 1, outs >> 3 & 1, w(5), w(6), w(8));
+    char row[256];
+    monitor::FormatLiveCsv(v, row, sizeof row);
+    std::printf("%.3f,%s\n", seconds, row);
   } else {
-    std::printf("t=%.1fs rpm=%u adv1=%s adv2=%s %s=%u (%u mV) U=%u.%02u V out=%i%i%i%i\n", seconds,
-                w(1), adv[0], adv[1], kind >= 2 ? "IAP" : "TP", w(3), w(2), w(4) / 1000,
-                w(4) % 1000 / 10, outs & 1, outs >> 1 & 1, outs >> 2 & 1, outs >> 3 & 1);
+    char adv[2][16];
+    for (int c = 0; c < 2; ++c) {
+      if (v.advanceBase[c])
+        std::snprintf(adv[c], sizeof adv[c], "base");
+      else
+        std::snprintf(adv[c], sizeof adv[c], "%i", v.advance[c]);
+    }
+    const unsigned o = v.outputs;
+    std::printf("t=%.1fs rpm=%u adv1=%s adv2=%s %s=%u (%u mV) U=%u.%02u V out=%u%u%u%u\n", seconds,
+                v.rpm, adv[0], adv[1], v.pressureSensor ? "IAP" : "TP", v.load, v.sensorMv,
+                v.supplyMv / 1000, v.supplyMv % 1000 / 10, o & 1, o >> 1 & 1, o >> 2 & 1,
+                o >> 3 & 1);
   }
   std::fflush(stdout);
 }
@@ -507,7 +509,9 @@ void PrintLive(const uint8_t* b, double seconds, bool csv) {
 int RunLive(std::span<const std::string> args, const Options& opts) {
   const Args a = Parse(args, false, true);
   if (a.bad || !a.files.empty()) {
-    std::fprintf(stderr, "usage: ravset2-cli [--port PATH|COMn] live [--count N] [--csv]\n");
+    std::fprintf(stderr,
+                 "usage: ravset2-cli [--port PATH|COMn] live [--count N] [--csv] "
+                 "[--record FILE.ignlog]\n");
     return kExitUsage;
   }
   InstallSignals();
@@ -516,11 +520,13 @@ int RunLive(std::span<const std::string> args, const Options& opts) {
   // The CSV is for spreadsheets: the messages go to stderr instead.
   s.view_.quiet = a.csv;
   if (!s.Connect()) return kExitFailed;
+  LiveRecording recording;
+  if (!a.record.empty() && !recording.Start(a.record, s.seq_.UnitCopy(), s.link_.Connected.load(),
+                                            s.link_.Link.UnitName))
+    return kExitFailed;
   if (a.csv) {
-    std::printf(
-        "time_s,rpm,advance1_deg,advance2_deg,max_advance1_deg,max_advance2_deg,sensor,load,"
-        "sensor_mv,supply_mv,out1,out2,out3,out4,servo_actual_mv,servo_desired_mv,"
-        "save_countdown_ms\n");
+    const std::string_view header = monitor::LiveCsvHeader();
+    std::printf("time_s,%.*s\n", static_cast<int>(header.size()), header.data());
   }
   const auto t0 = std::chrono::steady_clock::now();
   long printed = 0;
@@ -531,14 +537,19 @@ int RunLive(std::span<const std::string> args, const Options& opts) {
     if (g_interrupted.load()) break;
     if (!got || !s.seq_.Connected()) {
       std::fprintf(stderr, "ravset2-cli: the unit was lost\n");
+      recording.Finish();  // what was recorded is kept
       return kExitFailed;
     }
     seen = s.view_.live_blocks;
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     PrintLive(s.seq_.LiveBlock.data(), t, a.csv);
     ++printed;
+    if (!a.record.empty()) {
+      recording.Live(s.seq_.LiveBlock.data());
+      if (!recording.Recording()) break;  // a limit ended and saved it
+    }
   }
-  return 0;
+  return recording.Finish() ? 0 : kExitFailed;
 }
 
 const Registrar r_info{{"info", "info                      identify the connected unit", &RunInfo}};
@@ -549,7 +560,10 @@ const Registrar r_verify{
 const Registrar r_program{
     {"program", "program IN.ign [--changed-only]  program a file into the unit", &RunProgram}};
 const Registrar r_reset{{"reset", "reset                     restart the unit", &RunReset}};
-const Registrar r_live{{"live", "live [--count N] [--csv]  print the unit's live data", &RunLive}};
+const Registrar r_live{{"live",
+                        "live [--count N] [--csv] [--record FILE.ignlog]  print or record the "
+                        "unit's live data",
+                        &RunLive}};
 
 }  // namespace
 }  // namespace ravset::cli

@@ -6,6 +6,7 @@
 
 #include "link/SequencerTexts.h"
 #include "settings/EditHistory.h"
+#include "settings/LiveLayout.h"
 #include "text/LangText.h"
 #include "text/Messages.h"
 
@@ -490,7 +491,8 @@ void Sequencer::TakeLiveBlock() {
   KeyEqual = KeyText(KeyTextNow, sizeof KeyTextNow, LiveBlock[150], LiveBlock[149]);
   view_.SetKeyText(KeyTextNow, KeyEqual);
   view_.ShowMessage(1, "", 0, kKeepColour, kKeepColour, 10);
-  SaveCountdown = static_cast<uint16_t>(LiveBlock[16] | LiveBlock[17] << 8);
+  constexpr int kCountdown = 2 * settings::MonwSaveCountdown;
+  SaveCountdown = static_cast<uint16_t>(LiveBlock[kCountdown] | LiveBlock[kCountdown + 1] << 8);
   view_.LiveBlockTaken(LiveBlock.data());
 }
 

@@ -16,5 +16,11 @@ inline constexpr uint32_t kRed = 0x0000FF;
 inline constexpr uint32_t kGreen = 0x00FF00;
 inline constexpr uint32_t kYellow = 0x00FFFF;
 inline constexpr uint32_t kCyan = 0xFFFF00;
+inline constexpr uint32_t kMagenta = 0xFF00FF;
+inline constexpr uint32_t kTeal = 0x808000;
+inline constexpr uint32_t kPurple = 0x800080;
+inline constexpr uint32_t kGrey = 0x808080;
+// The desktop's highlight colour, whatever the theme (gauge bars).
+inline constexpr uint32_t kDesktopColour = 0x3FFFFFFF;
 
 }  // namespace ravset::settings

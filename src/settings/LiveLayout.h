@@ -121,4 +121,31 @@ enum FunctionEnabledBit : int {  // byte 143, as FunctionBit with its spare bit
   FunctionEnabledBitCount
 };
 
+// The request block of a live poll (bytes 0..149 sent with the exchange; all others 0).
+enum LiveRequestByte : int {
+  ReqTestFlagsA = 20,    // TestFlagABit
+  ReqTestFlagsB = 21,    // TestFlagBBit
+  ReqTestFlagsC = 22,    // TestFlagCBit
+  ReqPickupStream = 23,  // 1 asks for the pick-up stream
+  ReqSpecialCode = 137,  // 137, 138: a calibration code pair, else 0, 0
+  ReqKey = 149,
+};
+inline constexpr int kLiveRequestLen = 150;
+inline constexpr unsigned char kLiveRequestKey = 0x69;  // the unit type code
+
+enum TestFlagABit : int { TfaIgn1, TfaIgn2, TfaIgn3, TfaIgn4, TfaCalibDwell, TfaCalibSpa };
+enum TestFlagBBit : int { TfbOut1, TfbOut2, TfbRpm, TfbOut3, TfbOut4 };
+enum TestFlagCBit : int { TfcServoPlus, TfcServoMinus };
+
+// A calibration sends two code pairs on two successive polls, the flag bit with the first.
+// Both ends of the line know exactly these four pairs.
+struct SpecialCode {
+  unsigned char first;
+  unsigned char second;
+};
+inline constexpr SpecialCode kDwellCalibration1{0x0D, 0x46};
+inline constexpr SpecialCode kDwellCalibration2{0x7B, 0x86};
+inline constexpr SpecialCode kSpaCalibration1{0x8A, 0x86};
+inline constexpr SpecialCode kSpaCalibration2{0xA8, 0x4D};
+
 }  // namespace ravset::settings

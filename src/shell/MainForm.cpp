@@ -21,6 +21,7 @@
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
 #include "link/TickDriver.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "settings/LayoutCheck.h"
@@ -29,6 +30,7 @@
 #include "shell/MainHistoryHost.h"
 #include "shell/MainMenus.h"
 #include "shell/MainPageHost.h"
+#include "shell/MainPlayerHost.h"
 #include "shell/MainSequencerView.h"
 #include "shell/MessageArea.h"
 #include "shell/StatusPanels.h"
@@ -99,6 +101,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   timer_.stop();
+  fanOut_.Remove(player_);
   fanOut_.Remove(pickup_.get());
   pickup_.reset();
   pages_.reset();
@@ -122,6 +125,13 @@ void TMainForm::BuildCentre() {
   pages_ = std::make_unique<PageRegistry>(*tabs_, fanOut_, *params_);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { params_->PageChanged(i); });
   v->addWidget(tabs_, 1);
+  playerHost_ = std::make_unique<MainPlayerHost>(*this);
+  player_ = new monitor::GroupBoxPlayer(*playerHost_, monitor::IdentText(BuildDateText(__DATE__)),
+                                        nullptr, centre);
+  player_->setVisible(false);
+  v->addWidget(player_);
+  fanOut_.Add(player_);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { player_->player().RecordView(); });
   setCentralWidget(centre);
 }
 
@@ -141,6 +151,10 @@ void TMainForm::ConnectCommands() {
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);
+  connect(menus_->Action("MenuMonitorPlayer"), &QAction::toggled, this, [this](bool shown) {
+    monitorPlayer_ = shown;
+    player_->setVisible(shown);
+  });
   connect(menus_->Action("MenuAbout"), &QAction::triggered, this, [this] {
     std::unique_ptr<QDialog> about(CreateAboutBox(this));
     about->exec();
@@ -316,6 +330,7 @@ void TMainForm::LoadAppSettings() {
   pages_->SetActive(st.pageIndex);
   monitorPlayer_ = st.monitorPlayer != 0;
   menus_->Action("MenuMonitorPlayer")->setChecked(monitorPlayer_);
+  player_->setVisible(monitorPlayer_);
   std::vector<std::string> history;
   for (const auto& h : st.history) history.push_back(files::Utf16ToUtf8(h));
   recent_.Set(std::move(history));
@@ -371,6 +386,7 @@ void TMainForm::RefreshWindowTexts() {
 void TMainForm::SetLanguage(int language) {
   text::SetCurrentLanguage(language);
   RefreshWindowTexts();
+  player_->Retranslate();
   pickup_->Retranslate();
   LoadActivePage();
 }
@@ -480,6 +496,8 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::closeEvent(QCloseEvent* e) {
   timer_.stop();
+  // A recording under way is written before anything else goes.
+  player_->WindowClosing();
   link_->CloseAll();
   StoreActivePage();
   settings::ApplyValueRules(image_, Rules());

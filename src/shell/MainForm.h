@@ -39,8 +39,9 @@ struct PortMenu;
 }  // namespace ravset::link
 
 namespace ravset::monitor {
+class GroupBoxPlayer;
 class PickupMonitor;
-}
+}  // namespace ravset::monitor
 
 namespace ravset::shell::print {
 class PrintPreparation;
@@ -50,6 +51,7 @@ namespace ravset::shell {
 
 class HandOverServer;
 class MainHistoryHost;
+class MainPlayerHost;
 class MainMenus;
 class MainSequencerView;
 class MessageArea;
@@ -94,6 +96,8 @@ class TMainForm : public QMainWindow {
   link::CCOMCOM& Link() { return *link_; }
   link::Sequencer& Seq() { return *seq_; }
   link::LiveFanOut& FanOut() { return fanOut_; }
+  // The recording player box (GroupBoxPlayer), shown by "Monitor Player".
+  monitor::GroupBoxPlayer& Player() { return *player_; }
   monitor::PickupMonitor& Pickup() { return *pickup_; }
   settings::SettingsImage& Image() { return image_; }
   settings::EditHistory& History() { return *history_; }
@@ -208,6 +212,8 @@ class TMainForm : public QMainWindow {
   bool firstStart_ = true;
   bool referenceEqual_ = true;
   bool monitorPlayer_ = false;
+  std::unique_ptr<MainPlayerHost> playerHost_;
+  monitor::GroupBoxPlayer* player_ = nullptr;
   int unitModelCode_ = -1;
   UnitStatus unit_;
   std::string buildDate_;

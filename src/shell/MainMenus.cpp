@@ -130,8 +130,8 @@ void MainMenus::BuildMenus() {
 void MainMenus::DisableUnbuiltCommands() {
   for (const char* name :
        {"MenuNew", "MenuNewPage", "MenuOpen", "MenuOpenExeDir", "MenuOpenPage", "MenuSave",
-        "MenuSaveExeDir", "MenuSaveVersion", "MenuAdvanceMinus", "MenuAdvancePlus",
-        "MenuMonitorPlayer", "MenuContens", "MenuUpdate", "MenuSaveAllNew", "MenuCompareAll"})
+        "MenuSaveExeDir", "MenuSaveVersion", "MenuAdvanceMinus", "MenuAdvancePlus", "MenuContens",
+        "MenuUpdate", "MenuSaveAllNew", "MenuCompareAll"})
     Action(name)->setEnabled(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "monitor/widget/TFormMon.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
@@ -53,6 +54,9 @@ void MainSequencerView::InfoBlockRead(const uint8_t* info150) {
   w_.InfoBlockRead(info150);
 }
 
+bool MainSequencerView::PlayingBack() const {
+  return w_.Player().PlaybackMode();
+}
 
 void MainSequencerView::LiveBlockTaken(const uint8_t* live151) {
   w_.FanOut().Live(live151);
@@ -62,6 +66,7 @@ void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
   link::SequencerView::BuildLiveRequest(request150);
   // Byte 23 asks the unit for the pick-up stream.
   request150[23] = w_.Pickup().WantsStream() ? 1 : 0;
+  // The Test page's test flags go out once.
   w_.PageHostPart().TakeTestFlags(request150);
 }
 

@@ -24,7 +24,8 @@ class MainSequencerView : public link::SequencerView {
   void InfoBlockRead(const uint8_t* info150) override;
   // Live blocks go to the window's fan-out: pages, monitors, the recorder.
   void LiveBlockTaken(const uint8_t* live151) override;
-  // The Test page's test flags go out once with the next poll.
+  bool PlayingBack() const override;
+  // The request of the next poll: the pick-up stream wish and the Test page's test flags.
   void BuildLiveRequest(uint8_t* request150) override;
 
  private:

@@ -68,10 +68,29 @@ int AdvanceAt(double rpm, double throttle) {
 
 }  // namespace
 
+bool ParseSelftestFault(const char* text, SelftestFault* out) {
+  for (int i = 0; text != nullptr && i < kSelftestFaults; ++i) {
+    if (std::strcmp(text, SelftestFaultName(static_cast<SelftestFault>(i))) == 0) {
+      *out = static_cast<SelftestFault>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* SelftestFaultName(SelftestFault fault) {
+  static constexpr const char* kNames[kSelftestFaults] = {
+      "none", "servo", "tacho", "pickup1", "pickup2", "powerout1", "in0", "in1", "advance"};
+  const int i = static_cast<int>(fault);
+  return i >= 0 && i < kSelftestFaults ? kNames[i] : "?";
+}
+
 int EngineRpm(const LiveInputs& in) {
-  if (in.self_test) {
-    const int test = SettingsByte(in, st::AdrbTestRpm) * 100;
-    return test > 0 ? test : 3000;
+  if (in.speed_test) {
+    const int set = SettingsByte(in, st::AdrbTestRpm) * 100;
+    const int test = set > 0 ? set : 3000;
+    // A tacho that reads 5 % high.
+    return in.selftest_fault == SelftestFault::Tacho ? test + test / 20 : test;
   }
   if (!in.running) return 0;
   const RidePoint r = Ride(static_cast<double>(in.run_ns) * 1e-9);
@@ -95,7 +114,9 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
   PutWord(lb, LiveRpm, rpm);
   const bool pressure = SettingsByte(in, st::AdrbLoadSensor) == 2;
   (*lb)[LiveSensorKind] = pressure ? 2 : 1;
-  if (in.self_test) {
+  const SelftestFault fault =
+      in.speed_test || in.output_tests ? in.selftest_fault : SelftestFault::None;
+  if ((in.output_tests & 1) && fault != SelftestFault::Powerout1) {
     // Output 1 under test pulls the sensor line to half the supply.
     PutWord(lb, LiveSensorMv, 2500 + Noise(in, 3, 20));
   } else if (!in.running) {
@@ -118,10 +139,11 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
 
   PutWord(lb, LiveProgrammings, in.programmings);
   PutWord(lb, LiveSaveCountdown, in.save_countdown);
-  const int max_adv = in.self_test ? 188 : 36;
+  // The speed test measures the advance of both channels at the test speed.
+  const int max_adv = in.speed_test && fault != SelftestFault::Advance ? 188 : 36;
   PutWord(lb, LiveMaxAdvance1, max_adv);
   PutWord(lb, LiveMaxAdvance2, max_adv);
-  if (turning && !in.self_test) {
+  if (turning && !in.speed_test) {
     const int adv = AdvanceAt(rpm, throttle);
     (*lb)[LiveAdvance1] = static_cast<uint8_t>(100 + adv);
     (*lb)[LiveAdvance2] = static_cast<uint8_t>(100 + adv);
@@ -135,6 +157,8 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
   PutWord(lb, LiveTestFirst + 0, rpm / 10);
   PutWord(lb, LiveTestFirst + 1, throttle * 10);
   PutWord(lb, LiveTestFirst + 2, 200 + Noise(in, 5, 30));
+  PutWord(lb, LiveTestFirst + 3, in.test_event);
+  PutWord(lb, LiveTestFirst + 4, in.test_events);
   // Test values 6..10 show the free parameters of the settings.
   for (int i = 0; i < 5; ++i) {
     const int w = st::AdrwProprietary(i);
@@ -143,7 +167,7 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
   }
   PutWord(lb, LiveOvervoltages, 2);
 
-  uint8_t outputs = 0;
+  uint8_t outputs = in.output_tests & 0x0F;
   if (turning) outputs |= 0x01;                      // fuel pump
   if (rpm > 8500) outputs |= 0x02;                   // shift light
   if (rpm > 7000 && throttle > 70) outputs |= 0x04;  // power jet
@@ -159,15 +183,20 @@ void BuildLiveBlock(const LiveInputs& in, LiveBytes* lb) {
 
   uint8_t pickups = 0;
   if (turning) pickups |= 0x03;
+  if (fault == SelftestFault::Pickup1) pickups &= ~0x01;
+  if (fault == SelftestFault::Pickup2) pickups &= ~0x02;
   if (SettingsByte(in, st::AdrbInputPolarity1) == 1) pickups |= 0x10;
   if (SettingsByte(in, st::AdrbInputPolarity2) == 1) pickups |= 0x20;
   (*lb)[LivePickups] = pickups;
   (*lb)[LiveFunctions] = 0;
-  // Power output 2 feeds inputs 0 and 1 during the output test.
-  (*lb)[LiveInputLevels] = in.self_test ? 0x03 : 0x00;
-  (*lb)[LiveEnabled] = 0x05;  // kill switch and quickshift
-  (*lb)[LiveErrors] = 0x10;   // servo in order
-  uint8_t status = 0x30;      // servo in percent, servo enabled
+  // Power output 2 feeds inputs 0 and 1 during its test.
+  uint8_t levels = (in.output_tests & 2) ? 0x03 : 0x00;
+  if (fault == SelftestFault::Input0) levels &= ~0x01;
+  if (fault == SelftestFault::Input1) levels &= ~0x02;
+  (*lb)[LiveInputLevels] = levels;
+  (*lb)[LiveEnabled] = 0x05;                                        // kill switch and quickshift
+  (*lb)[LiveErrors] = fault == SelftestFault::Servo ? 0x00 : 0x10;  // servo in order
+  uint8_t status = 0x30;  // servo in percent, servo enabled
   if (limiter > 0 && rpm >= limiter) status |= 0x01;
   if (!turning) status |= 0x04;  // start limiter ready
   (*lb)[LiveStatus] = status;

@@ -83,16 +83,37 @@ inline uint16_t LiveWordAt(const LiveBytes& lb, int k) {
 // How long the engine stays still after a restart of the unit, so that a
 // self-test that restarts the unit sees the engine stopped.
 inline constexpr uint64_t kEngineOffAfterRestartNs = 20'000'000'000ull;
-// How long the output and speed tests run after the request asks for them.
+// How long an output or speed test runs after the request asks for it.
 inline constexpr uint64_t kSelfTestNs = 5'000'000'000ull;
+
+// One reaction the unit leaves out while its tests run, so that the PC's self-test fails.
+enum class SelftestFault : int {
+  None,
+  Servo,
+  Tacho,
+  Pickup1,
+  Pickup2,
+  Powerout1,
+  Input0,
+  Input1,
+  Advance
+};
+inline constexpr int kSelftestFaults = 9;
+// "none", "servo", "tacho", "pickup1", "pickup2", "powerout1", "in0", "in1", "advance".
+bool ParseSelftestFault(const char* text, SelftestFault* out);
+const char* SelftestFaultName(SelftestFault fault);
 
 struct LiveInputs {
   uint32_t seed = 1;
-  uint64_t now_ns = 0;     // unit time
-  bool running = false;    // engine turning
-  uint64_t run_ns = 0;     // how long it has been turning
-  bool self_test = false;  // output and speed tests under way
-  int servo_test = 0;      // +1 / -1 while the servo test buttons act
+  uint64_t now_ns = 0;       // unit time
+  bool running = false;      // engine turning
+  uint64_t run_ns = 0;       // how long it has been turning
+  uint8_t output_tests = 0;  // bit i: output i + 1 under test
+  bool speed_test = false;   // engine speed test: the test speed, the test advance
+  SelftestFault selftest_fault = SelftestFault::None;
+  uint16_t test_event = 0;   // the last ignition test or calibration (test value 4)
+  uint16_t test_events = 0;  // how many there were (test value 5)
+  int servo_test = 0;        // +1 / -1 while the servo test buttons act
   uint16_t save_countdown = 0;
   uint16_t programmings = 0;
   uint16_t code = kUnitCode;

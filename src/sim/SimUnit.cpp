@@ -19,11 +19,9 @@ constexpr uint16_t kCmdExchange = 0x7050;
 constexpr uint16_t kCmdReset = 0xF000;
 constexpr uint16_t kResetAddress = 1600;
 constexpr uint16_t kCmdShortAnswer = 0xFFFF;
-// Request block: test flags, servo test and the pick-up stream request.
-constexpr int kReqTestA = 20;
-constexpr int kReqTestB = 21;
-constexpr int kReqServo = 22;
-constexpr int kReqPickup = 23;
+// Test value 4 names the last ignition test (channel 1..4) or calibration.
+constexpr uint16_t kEventDwellCalibration = 11;
+constexpr uint16_t kEventSpaCalibration = 12;
 // The stream follows the block that carries the last byte of its announcement.
 constexpr int kAnnounceEnd = LivePickupSpan - 1;  // address in the exchanged block
 
@@ -79,6 +77,7 @@ SimUnit::SimUnit(const SimConfig& config) : receiver_(Protocol::Ign150, kGapLimi
   baud_ = config.baud != 0 && config.baud >= 50 ? config.baud : DefaultBaud(protocol_);
   byte_ns_ = (10'000'000'000ull + baud_ - 1) / baud_;
   seed_ = config.seed;
+  selftest_fault_ = config.selftest_fault;
   pickup_gap_ns_ = static_cast<uint64_t>(config.pickup_gap_ms) * 1'000'000ull;
   settings_ = config.settings ? *config.settings : DefaultUnitSettings();
   BuildInfoBlock(seed_, kUnitCode, kUnitSub, &info_);
@@ -212,7 +211,9 @@ void SimUnit::Settle(uint64_t t) {
     // A restart cuts the spark: the engine stands until it is started again.
     engine_running_ = false;
     engine_off_until_ns_ = restart_at_ns_ + kEngineOffAfterRestartNs;
-    self_test_until_ns_ = 0;
+    output_test_until_ns_.fill(0);
+    speed_test_until_ns_ = 0;
+    calibration_half_ = 0;
     servo_test_until_ns_ = 0;
     receiver_.Reset();
     live_valid_ = false;
@@ -260,7 +261,12 @@ LiveInputs SimUnit::Inputs(uint64_t t) const {
   in.now_ns = t - boot_ns_;
   in.running = engine_running_ && t >= engine_since_ns_;
   in.run_ns = in.running ? t - engine_since_ns_ : 0;
-  in.self_test = t < self_test_until_ns_;
+  for (int i = 0; i < 4; ++i)
+    if (t < output_test_until_ns_[static_cast<size_t>(i)]) in.output_tests |= 1 << i;
+  in.speed_test = t < speed_test_until_ns_;
+  in.selftest_fault = selftest_fault_;
+  in.test_event = test_event_;
+  in.test_events = test_events_;
   in.servo_test = t < servo_test_until_ns_ ? servo_test_dir_ : 0;
   if (save_pending_ && t < save_end_ns_) {
     const uint64_t left_ms = (save_end_ns_ - t + 999'999) / 1'000'000;
@@ -357,17 +363,58 @@ void SimUnit::TakeRequestBlock(std::span<const uint8_t> data, int address, uint6
     const int i = a - address;
     return i >= 0 && i < static_cast<int>(data.size()) ? data[static_cast<size_t>(i)] : -1;
   };
-  const int test_b = at(kReqTestB);
-  if (test_b > 0 && (test_b & 0x0F)) self_test_until_ns_ = t + kSelfTestNs;
-  const int servo = at(kReqServo);
+  namespace st = settings;
+  const int test_a = at(st::ReqTestFlagsA);
+  const int test_b = at(st::ReqTestFlagsB);
+  if (test_b > 0) {
+    // Outputs 1..4 by their bits; the speed test by its own.
+    constexpr int kOutputBits[4] = {st::TfbOut1, st::TfbOut2, st::TfbOut3, st::TfbOut4};
+    for (int i = 0; i < 4; ++i)
+      if (test_b >> kOutputBits[i] & 1)
+        output_test_until_ns_[static_cast<size_t>(i)] = t + kSelfTestNs;
+    if (test_b >> st::TfbRpm & 1) speed_test_until_ns_ = t + kSelfTestNs;
+  }
+  const int servo = at(st::ReqTestFlagsC);
   if (servo > 0 && (servo & 0x03)) {
-    servo_test_dir_ = (servo & 0x01) ? 1 : -1;
+    servo_test_dir_ = (servo >> st::TfcServoPlus & 1) ? 1 : -1;
     servo_test_until_ns_ = t + kServoTestNs;
   }
-  (void)at(kReqTestA);
-  const int pickup = at(kReqPickup);
+  if (test_a > 0) {
+    for (int c = 0; c < 4; ++c) {
+      if (test_a >> (st::TfaIgn1 + c) & 1) {
+        test_event_ = static_cast<uint16_t>(c + 1);
+        ++test_events_;
+      }
+    }
+  }
+  // In the smaller block families the flags and the code come in different blocks.
+  if (test_a >= 0) calibration_flags_ = test_a;
+  TakeCalibrationCode(at(st::ReqSpecialCode), at(st::ReqSpecialCode + 1), calibration_flags_);
+  const int pickup = at(st::ReqPickupStream);
   if (pickup >= 0) stream_requested_ = pickup == 1;
   *want_stream = stream_requested_;
+}
+
+void SimUnit::TakeCalibrationCode(int first, int second, int test_a) {
+  namespace st = settings;
+  if (first < 0 || second < 0) return;  // not in this block
+  auto is = [&](const st::SpecialCode& c) { return first == c.first && second == c.second; };
+  const int half = calibration_half_;
+  calibration_half_ = 0;
+  // The first pair counts only with its flag bit; the second only right after the first.
+  if (is(st::kDwellCalibration1) && test_a > 0 && (test_a >> st::TfaCalibDwell & 1)) {
+    calibration_half_ = 1;
+  } else if (is(st::kSpaCalibration1) && test_a > 0 && (test_a >> st::TfaCalibSpa & 1)) {
+    calibration_half_ = 2;
+  } else if (is(st::kDwellCalibration2) && half == 1) {
+    ++dwell_calibrations_;
+    test_event_ = kEventDwellCalibration;
+    ++test_events_;
+  } else if (is(st::kSpaCalibration2) && half == 2) {
+    ++spa_calibrations_;
+    test_event_ = kEventSpaCalibration;
+    ++test_events_;
+  }
 }
 
 void SimUnit::StartSaving(uint64_t t) {

@@ -24,6 +24,8 @@ struct SimConfig {
   // Pause between the end of a live block and the pick-up stream it announces,
   // so that the PC has armed its capture when the stream begins.
   uint32_t pickup_gap_ms = 150;
+  // A reaction the unit leaves out during its tests (--fault selftest:NAME).
+  SelftestFault selftest_fault = SelftestFault::None;
 };
 
 // Checks protocol and baud rate; fills *error ("unknown protocol ...") when bad.
@@ -54,6 +56,10 @@ class SimUnit {
   size_t Transmit(std::span<uint8_t> out, uint64_t now_us);       // bytes on the line by now_us
   void SetFault(FaultKind kind, double rate);  // rate 0..1 per answer; 0 switches it off
   void ClearFaults();
+  void SetSelftestFault(SelftestFault fault) { selftest_fault_ = fault; }
+  // Calibrations completed (both code pairs on two successive polls, the flag with the first).
+  uint32_t DwellCalibrations() const { return dwell_calibrations_; }
+  uint32_t SpaCalibrations() const { return spa_calibrations_; }
   // Back on the line after an unplug; an unplug rate below 1 stays in force.
   void PlugIn();
   bool Unplugged() const { return unplugged_; }
@@ -90,6 +96,7 @@ class SimUnit {
   uint64_t Answer(std::span<const uint8_t> frame, uint64_t t_ns);
   void TakeRequestBlock(std::span<const uint8_t> data, int address, uint64_t t_ns,
                         bool* want_stream);
+  void TakeCalibrationCode(int first, int second, int test_a);
   void StartSaving(uint64_t t_ns);
   void Enqueue(std::span<const uint8_t> bytes, uint64_t earliest_ns);
   void TakeLiveSnapshot(uint64_t t_ns, bool want_stream);
@@ -139,7 +146,16 @@ class SimUnit {
   uint64_t restart_until_ns_ = 0;
   bool restart_pending_ = false;
   uint64_t restart_at_ns_ = 0;
-  uint64_t self_test_until_ns_ = 0;
+  std::array<uint64_t, 4> output_test_until_ns_{};
+  uint64_t speed_test_until_ns_ = 0;
+  SelftestFault selftest_fault_ = SelftestFault::None;
+  // The calibration whose first code pair came with the last poll: 0 none, 1 dwell, 2 SPA.
+  int calibration_half_ = 0;
+  int calibration_flags_ = 0;  // test flags A of the exchange under way
+  uint32_t dwell_calibrations_ = 0;
+  uint32_t spa_calibrations_ = 0;
+  uint16_t test_event_ = 0;
+  uint16_t test_events_ = 0;
   uint64_t servo_test_until_ns_ = 0;
   int servo_test_dir_ = 0;
   uint64_t save_end_ns_ = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -227,7 +228,17 @@ class RecordingView : public SequencerView {
   void LiveBlockTaken(const uint8_t* live) override {
     ++live_blocks;
     std::memcpy(last_live, live, sizeof last_live);
+    if (live_taken) live_taken(live);
   }
+  void BuildLiveRequest(uint8_t* request150) override {
+    if (build_request)
+      build_request(request150);
+    else
+      SequencerView::BuildLiveRequest(request150);
+  }
+  // A monitor behind the view: builds the requests, takes the blocks.
+  std::function<void(uint8_t*)> build_request;
+  std::function<void(const uint8_t*)> live_taken;
 
   bool Saw(const std::string& text) const {
     return std::any_of(messages.begin(), messages.end(),

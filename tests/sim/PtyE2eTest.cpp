@@ -335,10 +335,22 @@ TEST(SimTool, ReplugsOnANewDeviceAndTheLinkFollows) {
   close(tool.out);
 }
 
+TEST(SimTool, TakesASelftestFault) {
+  std::string path;
+  const pid_t pid = StartTool({"--fault", "selftest:in1", "--fault", "drop:0"}, &path);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST(SimTool, RefusesBadArguments) {
   for (const char* args :
        {"--protocol ign75", "--fault drop", "--fault melt:0.5", "--fault drop:2", "--baud fast",
-        "--image /nonexistent/x.img", "--image /nonexistent/x.ign", "--replug soon", "extra"}) {
+        "--image /nonexistent/x.img", "--image /nonexistent/x.ign", "--replug soon",
+        "--fault selftest:melt", "--fault selftest:", "extra"}) {
     const std::string cmd =
         std::string(RAVSET2_BIN_DIR "/ravset2-sim ") + args + " >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());

@@ -40,6 +40,9 @@ void Usage(FILE* to) {
                "  --fault KIND:RATE KIND is drop, corrupt, delay, silent, echo, othertype,\n"
                "                    unplug or capture; RATE 0..1 per answer (1 = always);\n"
                "                    capture damages that share of the pick-up streams\n"
+               "  --fault selftest:NAME  the unit leaves one reaction out while its tests run,\n"
+               "                    so the self-test fails: servo, tacho, pickup1, pickup2,\n"
+               "                    powerout1, in0, in1 or advance\n"
                "  --replug MS       after an unplug, plug in again MS milliseconds later on a\n"
                "                    new device: its path is printed as a new line and --link\n"
                "                    follows it\n"
@@ -147,6 +150,13 @@ int main(int argc, char** argv) {
         link_path = optarg;
         break;
       case 'f': {
+        if (std::strncmp(optarg, "selftest:", 9) == 0) {
+          if (!ParseSelftestFault(optarg + 9, &config.selftest_fault)) {
+            std::fprintf(stderr, "ravset2-sim: bad self-test fault '%s'\n", optarg + 9);
+            return 2;
+          }
+          break;
+        }
         FaultKind kind;
         double rate;
         if (!ParseFault(optarg, &kind, &rate)) {
