@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -82,6 +83,8 @@ qreal DrawHeader(QPainter& p, const QRectF& area, const PageHeader& h, const QSt
 
 // The window below its menus (page area and status bar), scaled to fit the area.
 void DrawWindow(TMainForm& w, QPainter& p, const QRectF& area) {
+  // Hidden arrows and buttons changed size hints: the layouts settle before anything is drawn.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   if (w.layout()) w.layout()->activate();
   QWidget* central = w.centralWidget();
   QStatusBar* bar = w.statusBar();
