@@ -279,6 +279,10 @@ TEST_F(PrintWindowTest, PrintAllGivesOnePagePerVisibleTabAndRestoresTheWindow) {
     EXPECT_EQ(print::PrintPages(w, printer, true), 7);
   }
   EXPECT_EQ(PdfPages(pdf), 7);
+  // The buttons stay off the paper on every page, also where a page change would refresh them.
+  const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  EXPECT_FALSE(text.contains(QStringLiteral("Power out 1"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Tachometer test")));
   EXPECT_EQ(w.Pages().Active(), kPageBike);
   EXPECT_EQ(VisibleTabs(), visible);
   EXPECT_TRUE(LookOf(w) == before);

@@ -12,6 +12,7 @@
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -153,6 +154,9 @@ int PrintPages(TMainForm& w, QPagedPaintDevice& device, bool all, const PageHead
   } else {
     QTabWidget& tabs = Tabs(w);
     const int active = tabs.currentIndex();
+    // A page change would reload the page and refresh its status, which shows again what the
+    // preparation hid; all pages were reloaded above.
+    const QSignalBlocker quiet(tabs);
     std::vector<int> listed;
     for (int i = 0; i < prep.SheetCount(); ++i) listed.push_back(tabs.indexOf(prep.Sheet(i)));
     // The stack raises the page it shows, so the walk meets the sheets out of tab order.
