@@ -18,6 +18,7 @@
 #include "link/CCOMCOM.h"
 #include "link/PosixSerial.h"
 #include "link/Sequencer.h"
+#include "link/StepWait.h"
 #include "link/TickDriver.h"
 #include "monitor/model/LiveDecoder.h"
 #include "settings/Defaults.h"
@@ -91,6 +92,7 @@ class PrintingView final : public SequencerView {
 class Session {
  public:
   explicit Session(const Options& opts) : seq_(link_, view_, image_), ticks_(link_, seq_) {
+    link_.SetStepSink(&stepWait_);
     int paths = 0;
     int path_port = 0;
     for (const std::string& p : opts.ports) {
@@ -146,21 +148,23 @@ class Session {
                  holder.empty() ? "another program" : holder.c_str());
   }
 
-  // One 55 ms tick; the sequencer runs on every second one.
-  void Tick() {
-    const auto due =
-        start_ + std::chrono::milliseconds(static_cast<int64_t>(ticks_.Count() + 1) * kTickMs);
-    std::this_thread::sleep_until(due);
-    ticks_.Tick();
-  }
-
-  // Ticks until `done` holds; false on the time limit or an interrupt.
+  // Ticks until `done` holds; false on the time limit or an interrupt. The sequencer runs on
+  // every second 55 ms tick and at once when the link has news; `done` is asked after each step,
+  // so a state that lasts one step is seen.
   template <typename F>
   bool Until(F done, int seconds) {
     const int32_t limit = ticks_.Count() + seconds * 1000 / kTickMs;
     while (!done()) {
       if (g_interrupted.load() || ticks_.Count() > limit) return false;
-      Tick();
+      const auto due =
+          start_ + std::chrono::milliseconds(static_cast<int64_t>(ticks_.Count() + 1) * kTickMs);
+      bool held = false;
+      while (!held && stepWait_.WaitUntil(due)) {
+        ticks_.StepNow();
+        held = done();
+      }
+      if (held) return true;
+      ticks_.Tick();
     }
     return true;
   }
@@ -221,6 +225,7 @@ class Session {
     return false;
   }
 
+  StepWait stepWait_;  // before the link, so it outlives the engine thread
   CCOMCOM link_;
   PrintingView view_;
   SettingsImage image_;

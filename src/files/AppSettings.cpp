@@ -244,6 +244,10 @@ AppState LoadAppState(const IniFile& ini, const AppState& cur) {
   s.pageIndex = ini.ReadInteger(sec, "PageControl1->ActivePageIndex", cur.pageIndex);
   s.monitorPlayer = ini.ReadInteger(sec, "MONITORPLAYER", 0);
   s.updateUrl = ini.ReadString(sec, "UpdateURL", "");
+  s.lastPort = ini.ReadInteger(sec, "LastPort", 0);
+  s.lastProtocol = ini.ReadInteger(sec, "LastProtocol", 0);
+  s.lastBaud = ini.ReadInteger(sec, "LastBaud", 0);
+  s.lastTimeout = ini.ReadInteger(sec, "LastTimeout", 0);
   s.history.clear();
   for (int n = 0; n < APP_HISTORY_MAX; ++n) {
     const std::string v = ini.ReadString(sec, HistoryKey(n), "");
@@ -267,6 +271,10 @@ void SaveAppState(IniFile& ini, const AppState& s) {
   ini.WriteInteger(sec, "PageControl1->ActivePageIndex", s.pageIndex);
   ini.WriteInteger(sec, "NEWINSTAL", s.newInstal);
   ini.WriteInteger(sec, "MONITORPLAYER", s.monitorPlayer);
+  ini.WriteInteger(sec, "LastPort", s.lastPort);
+  ini.WriteInteger(sec, "LastProtocol", s.lastProtocol);
+  ini.WriteInteger(sec, "LastBaud", s.lastBaud);
+  ini.WriteInteger(sec, "LastTimeout", s.lastTimeout);
   const int n = std::min<int>(int(s.history.size()), APP_HISTORY_MAX);
   for (int i = 0; i < n; ++i) ini.WriteString(sec, HistoryKey(i), EscapeText(s.history[i]));
   // Entries dropped from the history must not come back on the next start.

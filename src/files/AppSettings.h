@@ -59,6 +59,8 @@ struct AppState {
   int newInstal = 1;
   int monitorPlayer = 0;
   std::vector<std::u16string> history;  // newest first, 1..10 entries after Load
+  // The port and protocol row that connected last (the search tries them first); port 0: none.
+  int lastPort = 0, lastProtocol = 0, lastBaud = 0, lastTimeout = 0;
   // "UpdateURL": the update descriptor's address, empty = no check. Set by
   // hand or by an installer; read only, so Save leaves the key as it was.
   std::string updateUrl;

@@ -72,11 +72,7 @@ bool CCOMCOM::SubmitJob(int32_t job, int32_t start, int32_t length, int32_t flag
   ChunkLength = 0;
   fresh_job_ = true;
   Job.store(job);
-  {
-    std::lock_guard<std::mutex> lock(wake_mutex_);
-    wake_flag_ = true;
-  }
-  wake_.notify_one();
+  WakeEngine();
   return true;
 }
 
@@ -118,6 +114,7 @@ bool CCOMCOM::Connect(const ProbeSlot& probe) {
   Connected.store(probe.Port);
   Enabled.store(1);
   PortsChanged = 1;
+  WakeEngine();  // it takes the record over at once, not at the end of its idle sleep
   return true;
 }
 
@@ -140,6 +137,7 @@ void CCOMCOM::EngineLoop() {
     if (link_handoff_.load(std::memory_order_acquire)) {
       Link = pending_link_;
       link_handoff_.store(false, std::memory_order_release);
+      StepSoon();  // the main thread makes the link ready
     }
     engine_active_.store(true);
     const int32_t state = LinkState.load();
@@ -240,13 +238,21 @@ bool CCOMCOM::LineClear(CCOM& port) {
   return true;
 }
 
+void CCOMCOM::WakeEngine() {
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    wake_flag_ = true;
+  }
+  wake_.notify_one();
+}
+
 void CCOMCOM::Finish(int32_t job, int32_t result) {
   LastJob.store(job);
   int32_t state = LinkState.load();
   if (state != LINK_OFF) LinkState.compare_exchange_strong(state, LINK_READY);
   // The results are written before the code; a job cancelled meanwhile stays cancelled.
   int32_t expected = job;
-  Job.compare_exchange_strong(expected, result);
+  if (Job.compare_exchange_strong(expected, result)) StepSoon();
 }
 
 void CCOMCOM::Overdue() {

@@ -91,6 +91,7 @@ class CCOMCOM : public CCOMSEARCH {
   void Overdue();
   void Commit(int32_t advance);
   void Finish(int32_t job, int32_t result);
+  void WakeEngine();
 
   std::thread Engine;
   ProbeSlot pending_link_;

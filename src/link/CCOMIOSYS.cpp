@@ -73,6 +73,7 @@ int CCOMIOSYS::AddExtraPort(const std::string& path) {
     CCOM& slot = ports_[n];
     if (slot.Path[0] == 0 && slot.WorkerState.load() == WORKER_NONE && !slot.Worker.joinable()) {
       CopyPath(slot.Path, path);
+      listed_once_ = false;  // a new path is looked at with the next supervision
       return n;
     }
   }
@@ -102,6 +103,7 @@ void CCOMIOSYS::RequestOpen(int port, int32_t baud) {
 void CCOMIOSYS::RequestClose(int port) {
   if (port < 0 || port > 255) return;
   CCOM& slot = ports_[port];
+  slot.WakeOnInput.store(false);
   if (slot.IoState.load() != IO_CLOSED || slot.Request != 0) {
     slot.Status.store(PORT_OK);
     slot.Request = REQ_CLOSE;
@@ -137,7 +139,8 @@ bool CCOMIOSYS::ListPorts() {
 
 void CCOMIOSYS::Supervise() {
   const int32_t now = Tmr();
-  if (!listed_once_ || now - last_list_ > 1000) {
+  // A node that appeared or went is listed at once; the periodic listing stays as the fallback.
+  if (!listed_once_ || now - last_list_ > 1000 || backend_->changed()) {
     if (ListPorts()) PortsChanged = 1;
     PortsListed = 1;
     listed_once_ = true;
@@ -262,6 +265,7 @@ void CCOMIOSYS::WorkerOpen(CCOM& slot) {
     slot.Command.store(CMD_NONE);
     slot.IoState.store(IO_CLOSED);
     slot.Status.store(PORT_OPEN_FAILED);
+    StepSoon();
     return;
   }
   slot.OpenError.store(SerialError::None);
@@ -270,8 +274,10 @@ void CCOMIOSYS::WorkerOpen(CCOM& slot) {
   slot.RxWrite.store(0);
   slot.TxCount.store(0);
   slot.DropInput.store(false);
+  slot.WakeOnInput.store(false);
   slot.Command.store(CMD_NONE);
   slot.IoState.store(IO_OPEN);
+  StepSoon();
 }
 
 void CCOMIOSYS::WorkerClose(CCOM& slot) {
@@ -359,6 +365,7 @@ void CCOMIOSYS::WorkerRead(CCOM& slot) {
   if (got < 0) got = 0;
   write_pos = (write_pos + static_cast<uint32_t>(got)) % kPortBufferSize;
   slot.RxWrite.store(write_pos, std::memory_order_release);
+  if (got > 0 && slot.WakeOnInput.load()) StepSoon();
   if (got < ask) return;
   int32_t ask2 =
       static_cast<int32_t>(std::min<uint32_t>(span2, static_cast<uint32_t>(waiting - got)));

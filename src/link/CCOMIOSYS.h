@@ -88,6 +88,9 @@ struct CCOM {
   // Set by the frame layer before a new job: the worker throws away what waits in the input
   // queue (late answers to earlier requests), then clears it.
   std::atomic<bool> DropInput{false};
+  // Set while a search probe waits for an answer here: input then asks for a sequencer step at
+  // once (the job engine reads the connected port itself, so its input wakes nobody).
+  std::atomic<bool> WakeOnInput{false};
 
   // An eventfd the worker waits on beside the port: a send, a command or a drop of the input
   // wakes it at once, so it need not poll every millisecond while the line is quiet.
@@ -99,6 +102,15 @@ struct CCOM {
     uint32_t r = RxRead.load(), w = RxWrite.load();
     return (w + kPortBufferSize - r) % kPortBufferSize;
   }
+};
+
+// Told, on a worker or engine thread, the moment the link has news the sequencer should act on
+// at once instead of at the next tick: a port opened or failed to, a probe's answer came in, a
+// job ended. It must only hand the news over to the owner's thread.
+class StepSink {
+ public:
+  virtual ~StepSink() = default;
+  virtual void StepSoon() = 0;
 };
 
 class CCOMIOSYS {
@@ -128,6 +140,12 @@ class CCOMIOSYS {
   // The port number of a device path (fixed rule or extra), 0 when unknown.
   int PortNumber(const std::string& path) const;
 
+  // Where the news goes; null: nobody. Any thread; takes effect for the next news.
+  void SetStepSink(StepSink* sink) { step_sink_.store(sink); }
+  void StepSoon() {
+    if (StepSink* sink = step_sink_.load()) sink->StepSoon();
+  }
+
   CCOM& Port(int port) { return ports_[port & 0xFF]; }
   const CCOM& Port(int port) const { return ports_[port & 0xFF]; }
   SerialBackend& Backend() { return *backend_; }
@@ -150,6 +168,7 @@ class CCOMIOSYS {
 
  protected:
   std::atomic<bool> stop_{false};
+  std::atomic<StepSink*> step_sink_{nullptr};
 
  private:
   void Worker(CCOM& slot);

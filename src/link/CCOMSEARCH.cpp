@@ -114,8 +114,18 @@ void CCOMSEARCH::FillProtocolTable(const ProtocolRow& preferred) {
 
 const ProtocolRow& CCOMSEARCH::Row(int index) const {
   static const ProtocolRow kEnd{};
+  if (index == kFirstTryIndex) return first_row_;
   if (index < 0 || index >= kProtocolRows) return kEnd;
   return ProtocolTable[index];
+}
+
+void CCOMSEARCH::RememberFirstTry(int32_t port, const ProtocolRow& row) {
+  const bool known = row.Protocol > 0 && row.Baud > 0 && row.Timeout > 0;
+  first_port_ = port >= 1 && port <= 255 && known ? port : 0;
+  first_row_ = first_port_ ? row : ProtocolRow{};
+  good_port_ = first_port_;
+  good_row_ = first_row_;
+  if (first_port_ && PortChoice == 0) NextPort = first_port_;
 }
 
 bool CCOMSEARCH::Connect(const ProbeSlot& probe) {
@@ -223,6 +233,7 @@ bool CCOMSEARCH::ProbeStep(int index, int32_t now) {
                                                       ExpectedSub * 256 + ExpectedCode);
         probe.Channel.TxNext = -1;
         probe.Channel.LastByteTime = now;
+        Port(probe.Port).WakeOnInput.store(true);
         PumpSend(probe.Channel, Port(probe.Port), this);
         probe.SendTime = now;
         probe.ProbeState = PROBE_SENT_ONCE;
@@ -302,6 +313,10 @@ bool CCOMSEARCH::ProbeStep(int index, int32_t now) {
         if (PortChoice > 0 && index > 0) return false;
         if (!ChoosePort(index, probe)) return true;
         probe.ProtocolIndex = 0;
+        if (first_port_ && probe.Port == first_port_) {
+          probe.ProtocolIndex = kFirstTryIndex;
+          first_port_ = 0;
+        }
       }
       const ProtocolRow& use = Row(probe.ProtocolIndex);
       ResetChannel(probe.Channel, use.Protocol, use.Timeout);
@@ -405,7 +420,12 @@ void CCOMSEARCH::ReadAddressedAnswer(ProbeSlot& probe) {
 void CCOMSEARCH::ConnectProbe(int index) {
   ProbeSlot& winner = Probes[index];
   const int32_t port = winner.Port;
-  if (!Connect(winner)) return;  // stays answered; tried again at the next step
+  const ProtocolRow row = Row(winner.ProtocolIndex);
+  if (!Connect(winner)) return;         // stays answered; tried again at the next step
+  Port(port).WakeOnInput.store(false);  // the engine reads the connected port itself
+  // A unit unplugged and plugged in again is looked for where it was.
+  good_port_ = first_port_ = port;
+  good_row_ = first_row_ = row;
   for (int i = 0; i < 3; ++i) {
     if (i != index && Probes[i].Port && Probes[i].Port != port) RequestClose(Probes[i].Port);
   }

@@ -75,7 +75,17 @@ class CCOMSEARCH : public CCOMIOSYS {
 
   // Fills every placeholder of the protocol table with the given variant.
   void FillProtocolTable(const ProtocolRow& preferred);
+  // The row at a table index; kFirstTryIndex is the remembered row.
   const ProtocolRow& Row(int index) const;
+  // What connected last time (kept in the application settings): that port is probed first,
+  // with that row first, once; then the usual order. Port 0 forgets it.
+  void RememberFirstTry(int32_t port, const ProtocolRow& row);
+  // The port and row that connected last, in this run or as remembered (port 0: none).
+  int32_t LastGood(ProtocolRow* row) const {
+    if (row) *row = good_row_;
+    return good_port_;
+  }
+  static constexpr int kFirstTryIndex = -1;
 
   // Where the connection and "unmatched" messages go; may be null (no messages).
   void SetView(SequencerView* view) { view_ = view; }
@@ -103,6 +113,10 @@ class CCOMSEARCH : public CCOMIOSYS {
   void ConnectProbe(int index);
   bool PortOpen(int port) const;
   bool found_traced_ = false;
+  int32_t first_port_ = 0;  // 0: nothing remembered, or already tried
+  ProtocolRow first_row_{};
+  int32_t good_port_ = 0;
+  ProtocolRow good_row_{};
 };
 
 }  // namespace ravset::link

@@ -76,13 +76,16 @@ class MemoryPort final : public SerialPort {
 std::shared_ptr<MemoryLine> MemoryBackend::Line(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto& line = lines_[path];
-  if (!line) line = std::make_shared<MemoryLine>();
+  if (!line) {
+    line = std::make_shared<MemoryLine>();
+    changed_ = true;
+  }
   return line;
 }
 
 void MemoryBackend::Remove(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  lines_.erase(path);
+  if (lines_.erase(path)) changed_ = true;
 }
 
 void MemoryBackend::SetExtraNames(std::vector<std::string> names) {

@@ -59,10 +59,12 @@ class MemoryBackend final : public SerialBackend {
 
   bool list(std::vector<std::string>& paths) override;
   bool exists(const std::string& path) override;
+  bool changed() override { return changed_.exchange(false); }
   std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
                                    SerialError* error) override;
 
  private:
+  std::atomic<bool> changed_{false};
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<MemoryLine>> lines_;
   std::vector<std::string> extra_names_;

@@ -169,15 +169,6 @@ class PosixSerialPort final : public SerialPort {
   int fd_;
 };
 
-bool IsSerialName(const char* name) {
-  static constexpr const char* kPrefixes[] = {"ttyS", "ttyUSB", "ttyACM", "rfcomm"};
-  for (const char* p : kPrefixes) {
-    size_t len = std::strlen(p);
-    if (std::strncmp(name, p, len) == 0 && name[len] >= '0' && name[len] <= '9') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool PosixSerialBackend::list(std::vector<std::string>& paths) {
@@ -185,7 +176,7 @@ bool PosixSerialBackend::list(std::vector<std::string>& paths) {
   DIR* dir = opendir("/dev");
   if (!dir) return false;
   while (dirent* e = readdir(dir)) {
-    if (IsSerialName(e->d_name)) paths.push_back(std::string("/dev/") + e->d_name);
+    if (IsSerialDeviceName(e->d_name)) paths.push_back(std::string("/dev/") + e->d_name);
   }
   closedir(dir);
   std::sort(paths.begin(), paths.end());
@@ -193,6 +184,7 @@ bool PosixSerialBackend::list(std::vector<std::string>& paths) {
 }
 
 bool PosixSerialBackend::exists(const std::string& path) {
+  watch_.Follow(path);
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }

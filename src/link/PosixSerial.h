@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "link/DeviceWatch.h"
 #include "link/SerialBackend.h"
 
 namespace ravset::link {
@@ -12,8 +13,12 @@ class PosixSerialBackend final : public SerialBackend {
  public:
   bool list(std::vector<std::string>& paths) override;
   bool exists(const std::string& path) override;
+  bool changed() override { return watch_.Changed(); }
   std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
                                    SerialError* error) override;
+
+ private:
+  DeviceWatch watch_;
 };
 
 // Looks at a device path without keeping it: NotFound, NotSerial, Permission,

@@ -147,6 +147,7 @@ void Sequencer::SetUnitCopyValid(bool valid) {
 void Sequencer::Request(int32_t request) {
   if (!Connected()) return;
   UnitRequest = request;
+  link_.StepSoon();  // taken by a step right away, not at the next tick
 }
 
 void Sequencer::DropConnection() {

@@ -49,6 +49,9 @@ class SerialBackend {
   virtual bool list(std::vector<std::string>& paths) = 0;
   // True when the device node exists (extra ports given by path).
   virtual bool exists(const std::string& path) = 0;
+  // True when the device list may have changed since the last call (a node appeared or went),
+  // so the caller lists again at once. Never blocks; false when the backend cannot tell.
+  virtual bool changed() { return false; }
   // Opens the device for exclusive use; nullptr and the reason on failure.
   virtual std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
                                            SerialError* error) = 0;

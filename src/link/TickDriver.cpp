@@ -20,4 +20,10 @@ bool TickDriver::Tick(bool working) {
   return true;
 }
 
+bool TickDriver::StepNow(bool working) {
+  if (!working || DividerMask != kDefaultDividerMask || count_ == 0) return false;
+  seq_.SequencerTick(count_);
+  return true;
+}
+
 }  // namespace ravset::link

@@ -29,6 +29,11 @@ class TickDriver {
   // One tick: count, set the link clock, then the sequencer step when `working` and the divider
   // lets this tick through. True when the sequencer ran.
   bool Tick(bool working = true);
+  // An extra sequencer step between ticks, run when the link has news (a job ended, a probe's
+  // answer came) so the next job or probe step starts at once. The tick count and the link clock
+  // stay, so time-outs (in TMR) and the live poll cadence (in ticks) are unchanged. Not while the
+  // divider is widened. True when it ran.
+  bool StepNow(bool working = true);
 
   int32_t Count() const { return count_; }
   int32_t Tmr() const { return count_ * kTmrPerTick; }

@@ -75,6 +75,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   // The pick-up captures are collected from start-up; the monitor window opens on demand.
   pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
+  link_->SetStepSink(seqView_.get());
   portMenu_ = std::make_unique<link::PortMenu>();
 
   pageHost_ = std::make_unique<MainPageHost>(*this);
@@ -100,6 +101,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  link_->SetStepSink(nullptr);
   timer_.stop();
   fanOut_.Remove(player_);
   fanOut_.Remove(pickup_.get());
@@ -289,6 +291,11 @@ void TMainForm::Tick() {
   fanOut_.Tick(ticks_->Count());
 }
 
+void TMainForm::StepBetweenTicks() {
+  seqView_->StepTaken();
+  ticks_->StepNow(startupComplete_);
+}
+
 int32_t TMainForm::TickCounter() const {
   return ticks_->Count();
 }
@@ -324,6 +331,7 @@ void TMainForm::LoadAppSettings() {
   firstStart_ = st.newInstal != 0;
   link_->PortChoice = st.comPort;
   link_->NextPort = st.comPortAuto;
+  link_->RememberFirstTry(st.lastPort, {st.lastProtocol, st.lastBaud, st.lastTimeout});
   text::SetCurrentLanguage(st.language);
   currentFileName_ = files::Utf16ToUtf8(st.file);
   dialogFileName_ = files::Utf16ToUtf8(st.iniFileDir);
@@ -352,6 +360,11 @@ void TMainForm::SaveAppSettings() {
   st.pageIndex = pages_->Active();
   st.newInstal = firstStart_ ? 1 : 0;
   st.monitorPlayer = monitorPlayer_ ? 1 : 0;
+  link::ProtocolRow good;
+  st.lastPort = link_->LastGood(&good);
+  st.lastProtocol = good.Protocol;
+  st.lastBaud = good.Baud;
+  st.lastTimeout = good.Timeout;
   for (const auto& h : recent_.Entries()) st.history.push_back(files::Utf8ToUtf16(h));
   files::SaveAppState(ini_, st);
   if (!appFiles_.iniPath.empty()) ini_.Save(appFiles_.iniPath);

@@ -91,6 +91,8 @@ class TMainForm : public QMainWindow {
   void Startup();
   // One tick of the 55 ms timer.
   void Tick();
+  // A sequencer step between ticks, when the link has news (a job ended, a probe's answer came).
+  void StepBetweenTicks();
 
   // The parts.
   link::CCOMCOM& Link() { return *link_; }

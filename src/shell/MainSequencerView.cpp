@@ -70,4 +70,11 @@ void MainSequencerView::BuildLiveRequest(uint8_t* request150) {
   w_.PageHostPart().TakeTestFlags(request150);
 }
 
+void MainSequencerView::StepSoon() {
+  if (stepQueued_.exchange(true)) return;
+  // Queued to the window's thread; the window stops the link before it goes.
+  QMetaObject::invokeMethod(
+      &w_, [w = &w_] { w->StepBetweenTicks(); }, Qt::QueuedConnection);
+}
+
 }  // namespace ravset::shell

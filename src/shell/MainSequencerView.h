@@ -1,13 +1,16 @@
 // What the port search and the sequencer see of the main window.
 #pragma once
 
+#include <atomic>
+
+#include "link/CCOMIOSYS.h"
 #include "link/SequencerView.h"
 
 namespace ravset::shell {
 
 class TMainForm;
 
-class MainSequencerView : public link::SequencerView {
+class MainSequencerView : public link::SequencerView, public link::StepSink {
  public:
   explicit MainSequencerView(TMainForm& window) : w_(window) {}
 
@@ -27,9 +30,14 @@ class MainSequencerView : public link::SequencerView {
   bool PlayingBack() const override;
   // The request of the next poll: the pick-up stream wish and the Test page's test flags.
   void BuildLiveRequest(uint8_t* request150) override;
+  // Worker or engine thread: the link has news; the window takes a sequencer step on its own
+  // thread. Several pieces of news before that step make one step.
+  void StepSoon() override;
+  void StepTaken() { stepQueued_.store(false); }
 
  private:
   TMainForm& w_;
+  std::atomic<bool> stepQueued_{false};
 };
 
 }  // namespace ravset::shell

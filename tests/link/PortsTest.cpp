@@ -81,16 +81,24 @@ TEST_F(Ports, ListingMapsDeviceNamesToNumbers) {
   for (int n = 0; n < 40; ++n) EXPECT_EQ(sys->Port(n).Present, n < 30 ? 1 : 0) << n;
 }
 
-TEST_F(Ports, SupervisorListsOnceASecondAndFlagsChanges) {
+TEST_F(Ports, SupervisorListsOnceASecondAndAtOnceWhenANodeIsAnnounced) {
   sys->SetTmr(0);
   sys->Supervise();
   EXPECT_EQ(sys->PortsListed, 1);
   sys->PortsChanged = 0;
-  backend->Line("/dev/ttyUSB0");
+  // A node the backend does not announce waits for the periodic listing.
+  backend->SetExtraNames({"/dev/ttyUSB1"});
   sys->SetTmr(1000);
   sys->Supervise();
-  EXPECT_EQ(sys->PortsChanged, 0);  // not yet re-listed
+  EXPECT_EQ(sys->PortsChanged, 0);
   sys->SetTmr(1001);
+  sys->Supervise();
+  EXPECT_EQ(sys->PortsChanged, 1);
+  EXPECT_EQ(sys->Port(34).Present, 1);
+  // An announced one is listed at the next step.
+  sys->PortsChanged = 0;
+  backend->Line("/dev/ttyUSB0");
+  sys->SetTmr(1002);
   sys->Supervise();
   EXPECT_EQ(sys->PortsChanged, 1);
   EXPECT_EQ(sys->Port(33).Present, 1);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TestWait.h"
+#include "link/DeviceWatch.h"
 #include "link/PosixSerial.h"
 
 namespace ravset::link {
@@ -101,6 +102,33 @@ TEST(PosixSerial, PseudoTerminalIsExclusiveRawAndReopens) {
   close(pty.master);
   pty.master = -1;
   EXPECT_TRUE(testing::WaitFor([&] { return port->waiting() < 0; }));
+}
+
+}  // namespace
+}  // namespace ravset::link
+
+namespace ravset::link {
+namespace {
+
+// A followed device path: its own name appearing or going is news, other files beside it are not.
+TEST(DeviceWatch, FollowedNodeAppearingOrGoingIsNewsOthersAreNot) {
+  char tmpl[] = "/tmp/ravset2-watch-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  DeviceWatch watch;
+  if (!watch.Active()) GTEST_SKIP() << "no inotify here";
+  watch.Follow(dir + "/unit");
+  EXPECT_FALSE(watch.Changed());
+  auto touch = [](const std::string& p) { std::fclose(std::fopen(p.c_str(), "w")); };
+  touch(dir + "/other");
+  EXPECT_FALSE(watch.Changed());
+  touch(dir + "/unit");
+  EXPECT_TRUE(watch.Changed());
+  EXPECT_FALSE(watch.Changed());  // told once
+  ::unlink((dir + "/unit").c_str());
+  EXPECT_TRUE(watch.Changed());
+  ::unlink((dir + "/other").c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -148,12 +148,17 @@ class SimBackend final : public SerialBackend {
     std::lock_guard<std::mutex> lock(mutex_);
     auto line = std::make_shared<SimLine>(&clock_us_, config);
     lines_[path] = line;
+    changed_ = announce.load();
     return line;
   }
   void Remove(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.erase(path);
+    changed_ = announce.load();
   }
+  bool changed() override { return changed_.exchange(false); }
+  // Nodes appearing or going are told at once, as the device watch does on a real machine.
+  std::atomic<bool> announce{false};
   bool list(std::vector<std::string>& paths) override {
     std::lock_guard<std::mutex> lock(mutex_);
     paths.clear();
@@ -189,6 +194,7 @@ class SimBackend final : public SerialBackend {
   std::atomic<uint64_t> clock_us_{0};
 
  private:
+  std::atomic<bool> changed_{false};
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SimLine>> lines_;
 };
@@ -202,12 +208,13 @@ class RecordingView : public SequencerView {
     uint32_t back;
     int priority;
     int32_t duration;
+    int32_t tmr;  // the link clock when it was shown (0 without a clock)
   };
   void ShowMessage(int line, std::string_view langText, int32_t duration, uint32_t, uint32_t back,
                    int priority) override {
     if (langText.empty()) return;
-    messages.push_back(
-        {line, std::string(text::ResolveLangText(langText, 0)), back, priority, duration});
+    messages.push_back({line, std::string(text::ResolveLangText(langText, 0)), back, priority,
+                        duration, clock ? *clock : 0});
     raw.emplace_back(langText);
   }
   void SetGauge(int percent, uint32_t colour) override {
@@ -240,6 +247,12 @@ class RecordingView : public SequencerView {
   std::function<void(uint8_t*)> build_request;
   std::function<void(const uint8_t*)> live_taken;
 
+  // The link clock when `text` was first shown; -1 when it was not.
+  int32_t When(const std::string& text) const {
+    for (const Message& m : messages)
+      if (m.text == text) return m.tmr;
+    return -1;
+  }
   bool Saw(const std::string& text) const {
     return std::any_of(messages.begin(), messages.end(),
                        [&](const Message& m) { return m.text == text; });
@@ -271,10 +284,11 @@ class RecordingView : public SequencerView {
   int info_blocks = 0, live_blocks = 0;
   std::vector<std::string> boxes;
   uint8_t last_live[151] = {};
+  const int32_t* clock = nullptr;  // where the time of a message is read
 };
 
 // The whole main-thread side on the virtual clock: link, sequencer, view, image.
-class VirtualBench {
+class VirtualBench : private StepSink {
  public:
   VirtualBench() : VirtualBench(nullptr, nullptr) {}
   // The sequencer on an image and edit history of the caller's (the window's pages).
@@ -288,10 +302,22 @@ class VirtualBench {
         tmr_ = std::min(tmr_ + step_, to);
         SetClock(tmr_);
         Settle();
+        if (quick_ && step_soon_.exchange(false)) ticks_->StepNow();
       }
     });
+    link_->SetStepSink(this);
+    view.clock = &tmr_;
   }
-  ~VirtualBench() {
+  // As the window runs the link: device nodes told at once and a sequencer step as soon as a
+  // job ends. Off, the link sees only the periodic listing and the ticks.
+  void CloseToTheWire(bool on) {
+    quick_ = on;
+    backend_->announce = on;
+  }
+  // The clock's step between settles, in TMR: smaller steps see news sooner (and run slower).
+  void SetClockStep(int32_t step) { default_step_ = step; }
+  ~VirtualBench() override {
+    link_->SetStepSink(nullptr);
     ticks_.reset();
     seq_.reset();
     link_.reset();
@@ -306,8 +332,8 @@ class VirtualBench {
 
   // Advances the clock in steps of `step` TMR up to the next sequencer step (two ticks), which
   // runs the sequencer once.
-  void Tick(int32_t step = 25) {
-    step_ = step;
+  void Tick(int32_t step = 0) {
+    step_ = step > 0 ? step : default_step_;
     while (!ticks_->Tick()) {
     }
     Settle();
@@ -378,7 +404,12 @@ class VirtualBench {
   std::unique_ptr<CCOMCOM> link_;
   std::unique_ptr<Sequencer> seq_;
   std::unique_ptr<TickDriver> ticks_;
+  void StepSoon() override { step_soon_ = true; }
+
+  std::atomic<bool> step_soon_{false};
+  bool quick_ = false;
   int32_t step_ = 25;
+  int32_t default_step_ = 25;
   int32_t tmr_ = 0;
   int64_t handoff_mark_ = -1;
 };

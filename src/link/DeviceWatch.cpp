@@ -1,0 +1,84 @@
+#include "link/DeviceWatch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace ravset::link {
+
+namespace {
+
+constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB;
+
+}  // namespace
+
+bool IsSerialDeviceName(const char* name) {
+  static const char* const kPrefixes[] = {"ttyS", "ttyUSB", "ttyACM", "rfcomm"};
+  for (const char* p : kPrefixes) {
+    const size_t len = std::strlen(p);
+    if (std::strncmp(name, p, len) == 0 && name[len] >= '0' && name[len] <= '9') return true;
+  }
+  return false;
+}
+
+DeviceWatch::DeviceWatch() {
+  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd_ < 0) return;
+  const int wd = inotify_add_watch(fd_, "/dev", kEvents);
+  if (wd < 0) return;
+  entries_[used_++] = Entry{wd, "/dev", {}};
+}
+
+DeviceWatch::~DeviceWatch() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void DeviceWatch::Follow(const std::string& path) {
+  if (fd_ < 0 || path.empty()) return;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int i = 0; i < used_; ++i)
+    if (entries_[i].folder == folder && (entries_[i].name.empty() || entries_[i].name == name))
+      return;
+  if (used_ == kMaxEntries) return;
+  // One folder may be followed for several names; inotify hands back the same watch.
+  const int wd = inotify_add_watch(fd_, folder.c_str(), kEvents);
+  if (wd < 0) return;
+  entries_[used_++] = Entry{wd, folder, name};
+}
+
+bool DeviceWatch::Matches(int wd, const char* name) const {
+  for (int i = 0; i < used_; ++i) {
+    const Entry& e = entries_[i];
+    if (e.wd != wd) continue;
+    if (e.name.empty() ? IsSerialDeviceName(name) : e.name == name) return true;
+  }
+  return false;
+}
+
+bool DeviceWatch::Changed() {
+  if (fd_ < 0) return false;
+  bool changed = false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      inotify_event ev;
+      std::memcpy(&ev, buffer_ + at, sizeof ev);
+      const ssize_t next = at + static_cast<ssize_t>(sizeof ev) + ev.len;
+      if (next > n) break;
+      // The name is NUL-padded inside its length; an event without a name (the folder itself
+      // went) counts as a change.
+      const char* name = buffer_ + at + sizeof ev;
+      if (ev.len == 0 || strnlen(name, ev.len) == ev.len ||
+          (ev.mask & (IN_IGNORED | IN_Q_OVERFLOW)) || Matches(ev.wd, name))
+        changed = true;
+      at = next;
+    }
+  }
+  return changed;
+}
+
+}  // namespace ravset::link
