@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kHelp =
     "usage: ravset2 [ENGLISH|DEUTSCH|CESKY|nopatchcheck] [--simulate] [--port PATH]...\n"
     "               [--service[=PORT]] [FILE.ign]\n"
+    "       ravset2 [ENGLISH|DEUTSCH|CESKY] --export-pdf OUT.pdf [FILE.ign]\n"
     "\n"
     "The RAVSET2 window: reads, edits, programs and verifies the settings of the\n"
     "ignition unit on a serial port and shows the running engine.\n"
@@ -24,6 +25,10 @@ constexpr const char* kHelp =
     "  --service[=PORT]         service mode: the Servis menu; PORT (1-255) replaces the\n"
     "                           stored port\n"
     "  FILE.ign                 a settings file to open at start-up (the first of several)\n"
+    "  --export-pdf OUT.pdf [FILE.ign]\n"
+    "                           write every page (of FILE.ign, else of the last\n"
+    "                           settings) into one PDF without showing a window;\n"
+    "                           exit 0 on success, 1 with a message on failure\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and build date and exit\n"
     "\n"

@@ -45,6 +45,8 @@
 #include "shell/commands/FileDialogs.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
+#include "shell/print/PrintJob.h"
+#include "shell/print/PrintPreparation.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -92,6 +94,7 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   menus_ = std::make_unique<MainMenus>(*this);
   BuildCentre();
   status_ = std::make_unique<StatusPanels>(*statusBar());
+  print_ = std::make_unique<print::PrintPreparation>(*this);
   fanOut_.Add(pickup_.get());
   ConnectCommands();
   // "Programming after change" is a page control like the others.

@@ -44,6 +44,10 @@ class GroupBoxPlayer;
 class PickupMonitor;
 }  // namespace ravset::monitor
 
+namespace ravset::shell::print {
+class PrintPreparation;
+}
+
 namespace ravset::shell {
 
 class HandOverServer;
@@ -109,6 +113,8 @@ class TMainForm : public QMainWindow {
   settings::EditHistory& History() { return *history_; }
   PageRegistry& Pages() { return *pages_; }
   ParameterPages& Params() { return *params_; }
+  // The print preparation and its lists, made at start and kept to the end.
+  print::PrintPreparation& PrintPrep() { return *print_; }
   MainPageHost& PageHostPart() { return *pageHost_; }
   MainMenus& Menus() { return *menus_; }
   MessageArea& Messages() { return *messages_; }
@@ -237,6 +243,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<ParameterPages> params_;
   std::unique_ptr<PageRegistry> pages_;
   std::unique_ptr<StatusPanels> status_;
+  std::unique_ptr<print::PrintPreparation> print_;
 
   bool startupComplete_ = false;
   bool focusMoved_ = false;

@@ -20,6 +20,7 @@
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
+#include "shell/print/PrintJob.h"
 #include "text/BuildInfo.h"
 #include "text/LangText.h"
 #include "update/UpdateCheck.h"
@@ -55,6 +56,9 @@ void TMainForm::ConnectCommands() {
   on("MenuPortDiagnostics", ShowPortDiagnostics);
   on("MenuCompare", ShowCompare);
   on("MenuRestoreBackup", RestoreBackup);
+  on("MenuPrint", print::Print);
+  on("MenuPrintAll", print::PrintAll);
+  on("MenuExportPdf", print::ExportPdf);
   connect(menus_->Action("MenuMonPu"), &QAction::triggered, this,
           [this] { pickup_->ButtonMonPuClick(this); });
   connect(menus_->Action("MenuExit"), &QAction::triggered, this, &QWidget::close);

@@ -64,6 +64,7 @@ void MainMenus::BuildMenus() {
   file->addSeparator();
   NewAction(file, "MenuPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
   NewAction(file, "MenuPrintAll", {});
+  NewAction(file, "MenuExportPdf", {});
   file->addSeparator();
   NewAction(file, "MenuRestoreBackup", {});
   historyEnd_ = file->addSeparator();
@@ -132,7 +133,6 @@ void MainMenus::BuildMenus() {
 }
 
 void MainMenus::DisableUnbuiltCommands() {
-  for (const char* name : {"MenuPrint", "MenuPrintAll"}) Action(name)->setEnabled(false);
   // Quicksave version waits for the first Open or Save.
   Action("MenuSaveVersion")->setEnabled(false);
 }

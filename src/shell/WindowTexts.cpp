@@ -34,6 +34,9 @@ struct OwnCaption {
 constexpr OwnCaption kOwnCaptions[] = {
     {"MenuSaveVersion", "###Quicksave version##Schnellspeichern Version##Rychlé uložení verze"},
     {"MenuReset", "###&Reset##&Reset##&Reset"},
+    {"MenuExportPdf",
+     "###Export all pages as PDF…##Alle Seiten als PDF exportieren…##Exportovat všechny stránky "
+     "do PDF…"},
     {"MenuUpdate", "###&Update##&Aktualisierung##&Aktualizace"},
     {"MenuServis", "###Servis##Servis##Servis"},
     {"MenuSaveAllNew", "###Save All New##Save All New##Save All New"},
