@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -171,6 +172,8 @@ struct Look {
 std::vector<Look> LookOf(QWidget& root) {
   std::vector<Look> v;
   for (QWidget* w : root.findChildren<QWidget*>()) {
+    // A scroll area shows and hides its own scroll-bar containers as the page's size asks.
+    if (w->objectName().startsWith(QStringLiteral("qt_scrollarea"))) continue;
     auto* s = qobject_cast<QAbstractSpinBox*>(w);
     auto* t = qobject_cast<mapeditor::TTab*>(w);
     // The page stack hides the pages it does not show; what counts there is what shows.
@@ -281,7 +284,10 @@ TEST_F(PrintWindowTest, PrintAllGivesOnePagePerVisibleTabAndRestoresTheWindow) {
   EXPECT_EQ(PdfPages(pdf), 7);
   // The buttons stay off the paper on every page, also where a page change would refresh them.
   const QString text = Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-  EXPECT_FALSE(text.contains(QStringLiteral("Power out 1"))) << text.toStdString();
+  // The Test page's button reads "Power out 1"; the Power out page's group title goes on.
+  EXPECT_FALSE(text.contains(
+      QRegularExpression(QStringLiteral("^Power out 1$"), QRegularExpression::MultilineOption)))
+      << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Tachometer test")));
   EXPECT_EQ(w.Pages().Active(), kPageBike);
   EXPECT_EQ(VisibleTabs(), visible);
