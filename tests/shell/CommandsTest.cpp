@@ -509,7 +509,8 @@ TEST_F(CommandsTest, WindowSavedOnAScreenThatIsGoneComesBackOnAPresentOne) {
 TEST_F(CommandsTest, DamagedSettingsStayUntilSomethingChangesAndAreKeptAsBad) {
   fs::create_directories(dir_ / "data");
   const fs::path ini = dir_ / "data" / "application.ini";
-  const std::string garbage("\x01\x02garbage\0[[[\nno=section\n", 27);
+  static constexpr char kGarbage[] = "\x01\x02garbage\0[[[\nno=section\n";
+  const std::string garbage(kGarbage, sizeof kGarbage - 1);  // the NUL inside counts
   std::ofstream(ini, std::ios::binary) << garbage;
   TMainForm& w = Make();
   EXPECT_TRUE(w.FirstStart());
