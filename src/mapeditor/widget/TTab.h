@@ -150,6 +150,8 @@ class TTab : public QWidget, private ITabHost {
   void DragTo(QPoint pos);
   void ReleaseDrag(QPoint pos);
   void RightClick(QPoint pos);
+  // The sheet tab under the mouse becomes the current sheet; the page hears of it.
+  void SelectHoveredSheet();
   void BuildMenu(QPoint pos);
   int GraphTargetAt(QPoint pos) const;
   bool SpinAt(QPoint pos, int& column, int& row, int& button) const;

@@ -312,10 +312,7 @@ void TTab::mousePressEvent(QMouseEvent* e) {
   CSheet* s = model_->Current();
   if (!s) return;
   if (hoverTab_) {
-    model_->SelectSheet(hoverTab_ - 1);
-    emit tableChanged(model_->CurrentIndex(), 0);
-    RebuildToolbar();
-    setAccessibleName(SheetTitle());
+    SelectHoveredSheet();
     Redraw();
     return;
   }
@@ -753,15 +750,19 @@ void TTab::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // ---------------------------------------------------------------- right click and menu
 
+void TTab::SelectHoveredSheet() {
+  model_->SelectSheet(hoverTab_ - 1);
+  emit tableChanged(model_->CurrentIndex(), 0);
+  RebuildToolbar();
+  setAccessibleName(SheetTitle());
+}
+
 void TTab::RightClick(QPoint pos) {
   Hover(pos);
   CSheet* s = model_->Current();
   if (!s) return;
   if (hoverTab_) {
-    model_->SelectSheet(hoverTab_ - 1);
-    emit tableChanged(model_->CurrentIndex(), 0);
-    RebuildToolbar();
-    setAccessibleName(SheetTitle());
+    SelectHoveredSheet();
     s = model_->Current();
   } else if ((model_->View() & VIEW_TABLE) && overTable_) {
     const TableHitResult h = HitTable(table_, *s, pos.x(), pos.y());
