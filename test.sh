@@ -7,6 +7,10 @@ cd "$(dirname "$0")"
 scripts/install-deps
 
 jobs=$(nproc)
+# Paths inside the checkout are hashed relative to it, so a fresh clone at any
+# path reuses the compiler cache of earlier runs.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

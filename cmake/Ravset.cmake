@@ -24,11 +24,14 @@ function(ravset_test exe)
   endif()
   add_executable(${exe} ${A_SOURCES})
   target_compile_options(${exe} PRIVATE ${RAVSET2_WARNINGS})
-  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  # The absolute paths live in one generated header that only the tests needing
+  # them include: on the command line they would make every test file a cache
+  # miss in a checkout at another path.
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/TestPaths.h CONTENT
+    "#pragma once\n#define RAVSET2_TEST_DATA \"${CMAKE_CURRENT_SOURCE_DIR}/data\"\n#define RAVSET2_BIN_DIR \"${CMAKE_BINARY_DIR}/bin\"\n")
+  target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${exe} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${exe} PRIVATE
-    RAVSET2_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    RAVSET2_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()

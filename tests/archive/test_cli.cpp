@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ArchiveTestUtil.h"
+#include "TestPaths.h"
 
 namespace ravset::archive::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveTestUtil.h"
+#include "TestPaths.h"
 #include "archive/ArchiveStartup.h"
 
 namespace ravset::archive::testing {

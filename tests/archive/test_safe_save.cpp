@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ArchiveTestUtil.h"
+#include "TestPaths.h"
 #include "archive/Viziz.h"
 
 namespace ravset::archive::testing {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "files/AppSettings.h"
 #include "files/IgnReader.h"

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace ravset::files {

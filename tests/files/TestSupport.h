@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "TestPaths.h"
 #include "settings/Defaults.h"
 #include "settings/FieldCatalog.h"
 #include "settings/SettingsImage.h"

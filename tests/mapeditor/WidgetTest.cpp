@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "TabFixture.h"
+#include "TestPaths.h"
 #include "mapeditor/widget/TTab.h"
 
 namespace ravset::mapeditor {

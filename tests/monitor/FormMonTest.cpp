@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestPaths.h"
 #include "monitor/widget/TFormMon.h"
 #include "settings/Layout.h"
 #include "sim/LiveModel.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "LiveFixture.h"
+#include "TestPaths.h"
 #include "link/VirtualBench.h"
 #include "monitor/model/LiveMonitor.h"
 #include "monitor/widget/LivePanel.h"

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "PlayerFixture.h"
+#include "TestPaths.h"
 #include "monitor/widget/GroupBoxPlayer.h"
 #include "monitor/widget/HitMapWidget.h"
 #include "monitor/widget/LogPlotWidget.h"

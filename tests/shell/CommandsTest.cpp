@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestPaths.h"
 #include "WindowFixture.h"
 #include "files/AppSettings.h"
 #include "files/IgnReader.h"

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "TestPaths.h"
 #include "files/IgnWriter.h"
 #include "link/MemorySerial.h"
 #include "settings/Layout.h"

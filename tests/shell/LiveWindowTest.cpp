@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "TestPaths.h"
 #include "link/CCOMCOM.h"
 #include "shell/MainForm.h"
 #include "shell/MainPageHost.h"

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <memory>
 
+#include "TestPaths.h"
 #include "WindowFixture.h"
 #include "files/AppSettings.h"
 #include "files/IgnWriter.h"

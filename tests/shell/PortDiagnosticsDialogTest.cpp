@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "TestPaths.h"
 #include "shell/dialogs/PortDiagnosticsDialog.h"
 #include "text/LangText.h"
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "TestPaths.h"
 #include "WindowFixture.h"
 #include "files/IgnWriter.h"
 #include "mapeditor/widget/TTab.h"

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "TestPaths.h"
 #include "shell/dialogs/RestoreBackupDialog.h"
 
 namespace ravset::shell {

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "TestPaths.h"
 #include "WindowFixture.h"
 #include "link/SequencerTexts.h"
 #include "settings/Colours.h"

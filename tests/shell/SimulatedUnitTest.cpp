@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "TestPaths.h"
 #include "files/AppSettings.h"
 #include "files/IgnReader.h"
 #include "link/CCOMCOM.h"

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../update/LoopbackHttp.h"
+#include "TestPaths.h"
 
 namespace ravset::shell {
 namespace {

@@ -18,6 +18,7 @@
 #include "settings/Layout.h"
 #include "sim/PtyServer.h"
 #if RAVSET2_SIM_WITH_IGN
+#include "TestPaths.h"
 #include "files/IgnWriter.h"
 #endif
 
