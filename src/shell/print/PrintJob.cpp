@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +84,60 @@ qreal DrawHeader(QPainter& p, const QRectF& area, const PageHeader& h, const QSt
   return rule - area.top() + line * 0.5;
 }
 
+// A tab bar rendered onto a PDF or printer device fills its tab's face below its own rect,
+// over the top of the page it heads (the first caption lost its upper half). Tab bars are
+// therefore left out of the vector drawing and go on afterwards as pictures of their own,
+// painted on the raster engine at this many pixels per window pixel.
+constexpr int kTabBarPictureScale = 4;
+
+struct TabBarPicture {
+  QPoint at;  // in the central widget
+  QImage image;
+};
+
+// Hides the tab bars that would be drawn and keeps their pictures; ShowTabBars gives them back.
+std::vector<TabBarPicture> TakeTabBars(QWidget& central, std::vector<QTabBar*>& hidden) {
+  std::vector<TabBarPicture> pictures;
+  for (QTabBar* bar : central.findChildren<QTabBar*>()) {
+    if (!bar->isVisibleTo(&central) || bar->size().isEmpty()) continue;
+    QImage image(bar->size() * kTabBarPictureScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kTabBarPictureScale);
+    image.fill(Qt::transparent);
+    {
+      QPainter ip(&image);
+      bar->render(&ip, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    }
+    pictures.push_back({bar->mapTo(&central, QPoint(0, 0)), std::move(image)});
+    // The bar keeps its room: nothing below it moves while it is away.
+    QSizePolicy keep = bar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    bar->setSizePolicy(keep);
+    bar->hide();
+    hidden.push_back(bar);
+  }
+  return pictures;
+}
+
+void ShowTabBars(const std::vector<QTabBar*>& hidden) {
+  for (QTabBar* bar : hidden) {
+    QSizePolicy policy = bar->sizePolicy();
+    policy.setRetainSizeWhenHidden(false);
+    bar->setSizePolicy(policy);
+    bar->show();
+  }
+}
+
+// The central widget, its tab bars as pictures on top, and the status bar below it.
+void RenderWindow(QWidget& central, QStatusBar* bar, QPainter& p) {
+  const auto flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+  std::vector<QTabBar*> hidden;
+  const std::vector<TabBarPicture> tabBars = TakeTabBars(central, hidden);
+  central.render(&p, QPoint(0, 0), QRegion(), flags);
+  ShowTabBars(hidden);
+  for (const TabBarPicture& t : tabBars) p.drawImage(t.at, t.image);
+  if (bar) bar->render(&p, QPoint(0, central.height()), QRegion(), flags);
+}
+
 // The window below its menus (page area and status bar), scaled to fit the area.
 void DrawWindow(TMainForm& w, QPainter& p, const QRectF& area) {
   // Hidden arrows and buttons changed size hints: the layouts settle before anything is drawn.
@@ -95,21 +151,19 @@ void DrawWindow(TMainForm& w, QPainter& p, const QRectF& area) {
   const qreal height = c.height() + barHeight;
   if (width <= 0 || height <= 0) return;
   const qreal s = std::min(area.width() / width, area.height() / height);
-  const auto flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+  QStatusBar* shownBar = barHeight > 0 ? bar : nullptr;
   p.save();
   p.translate(area.topLeft());
   if (p.device()->devType() != QInternal::Printer) {
     p.scale(s, s);
-    central->render(&p, QPoint(0, 0), QRegion(), flags);
-    if (barHeight > 0) bar->render(&p, QPoint(0, c.height()), QRegion(), flags);
+    RenderWindow(*central, shownBar, p);
   } else {
     // Widgets drawn straight onto a printer arrive as one huge bitmap; a recording played
     // back keeps lines and text. It plays at the device's resolution; the fit is in window
     // pixels.
     QPicture picture;
     QPainter rec(&picture);
-    central->render(&rec, QPoint(0, 0), QRegion(), flags);
-    if (barHeight > 0) bar->render(&rec, QPoint(0, c.height()), QRegion(), flags);
+    RenderWindow(*central, shownBar, rec);
     rec.end();
     p.scale(s * picture.logicalDpiX() / p.device()->logicalDpiX(),
             s * picture.logicalDpiY() / p.device()->logicalDpiY());

@@ -51,10 +51,11 @@ constexpr std::pair<std::string_view, int> kClassNames[] = {
     {"DeciEdit", kClassDeciEdit},
 };
 
-// Status and tool controls that never go on paper.
+// Status and tool controls that never go on paper. The message frame goes too: with its
+// lines hidden it would print as an empty box.
 constexpr const char* kHiddenOnPaper[] = {
-    "LabelPocetProgramovani", "GroupBoxToolBar", "ToolBar1",
-    "CheckBoxProgHned",       "LabelConnection", "LabelCongruence"};
+    "LabelPocetProgramovani", "GroupBoxToolBar", "ToolBar1",     "CheckBoxProgHned",
+    "LabelConnection",        "LabelCongruence", "PanelMessages"};
 
 // The control's own visible flag, whatever its parents do (the window may never be shown).
 bool OwnVisible(const QWidget& w) {
