@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -214,6 +215,48 @@ class PrintWindowTest : public WindowTest {
     if (err) *err = QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput());
   }
+  // A word of the PDF's text layer: its page (1-based, 0 = not found) and box in points.
+  struct WordBox {
+    int page = 0;
+    QRectF box;
+  };
+  static WordBox FindWord(const QString& pdf, const QString& word) {
+    const QStringList pages =
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")})
+            .split(QStringLiteral("<page "));
+    // pdftotext writes each word as <word xMin=".." yMin=".." xMax=".." yMax="..">text</word>.
+    const QString number = QStringLiteral("=\"([0-9.]+)\" ");
+    const QRegularExpression re(QStringLiteral("<word xMin") + number + QStringLiteral("yMin") +
+                                number + QStringLiteral("xMax") + number + QStringLiteral("yMax") +
+                                number.trimmed() + QLatin1Char('>') +
+                                QRegularExpression::escape(word) + QStringLiteral("</word>"));
+    for (int i = 1; i < pages.size(); ++i) {
+      const QRegularExpressionMatch m = re.match(pages[i]);
+      if (m.hasMatch())
+        return {i, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return {};
+  }
+  // Dark pixels in the upper and the lower half of a word as the page renders.
+  std::pair<int, int> Ink(const QString& pdf, const WordBox& w) {
+    constexpr int kDpi = 100;
+    const QString base = QString::fromStdString((dir_ / "ink").string());
+    const QString page = QString::number(w.page);
+    Run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+         QString::number(kDpi), QStringLiteral("-f"), page, QStringLiteral("-l"), page, pdf, base});
+    const QImage image(base + QStringLiteral(".png"));
+    const qreal k = kDpi / 72.0;
+    const QRect r(QPoint(qRound(w.box.left() * k), qRound(w.box.top() * k)),
+                  QPoint(qRound(w.box.right() * k), qRound(w.box.bottom() * k)));
+    std::pair<int, int> ink{0, 0};
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (image.valid(x, y) && qGray(image.pixel(x, y)) < 160)
+          ++(y < r.center().y() ? ink.first : ink.second);
+    return ink;
+  }
   static int PdfPages(const QString& pdf) {
     const QString info = Run(QStringLiteral("pdfinfo"), {pdf});
     for (const QString& line : info.split(QLatin1Char('\n')))
@@ -246,6 +289,7 @@ TEST_F(PrintWindowTest, PreparationMakesThePaperLookAndUndoGivesEverythingBack) 
   prep.Prepare();
   EXPECT_TRUE(Find<QWidget>("CheckBoxProgHned")->isHidden());
   EXPECT_TRUE(Find<QWidget>("ToolBar1")->isHidden());
+  EXPECT_TRUE(Find<QWidget>("PanelMessages")->isHidden());
   EXPECT_EQ(Find<QSpinBox>("UpDownLimiter")->buttonSymbols(), QAbstractSpinBox::NoButtons);
   EXPECT_FALSE(opaque->autoFillBackground());
   EXPECT_FALSE(clear->autoFillBackground());
@@ -299,6 +343,21 @@ TEST_F(PrintWindowTest, PrintAllGivesOnePagePerVisibleTabAndRestoresTheWindow) {
   one.setOutputFileName(QString::fromStdString((dir_ / "one.pdf").string()));
   EXPECT_EQ(print::PrintPages(w, one, false), 1);
   EXPECT_TRUE(LookOf(w) == before);
+}
+
+TEST_F(PrintWindowTest, TheCaptionsAtThePageTopsAreWholeOnPaper) {
+  TMainForm& w = Make();
+  const QString pdf = QString::fromStdString((dir_ / "tops.pdf").string());
+  std::string error;
+  ASSERT_TRUE(print::ExportAllPagesPdf(w, pdf.toStdString(), &error)) << error;
+  // The first caption of a page sits right under its tab, where the tab bar once painted over.
+  for (const char* word : {"Limiter", "Motorbike", "Load"}) {
+    const WordBox box = FindWord(pdf, QString::fromLatin1(word));
+    ASSERT_GT(box.page, 0) << word;
+    const auto [upper, lower] = Ink(pdf, box);
+    EXPECT_GT(lower, 0) << word;
+    EXPECT_GT(upper * 4, lower) << word << ": upper half " << upper << ", lower half " << lower;
+  }
 }
 
 TEST_F(PrintWindowTest, ExportFromTheCommandLineHoldsEveryPageAndTheShownValues) {
