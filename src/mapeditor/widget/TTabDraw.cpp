@@ -665,13 +665,17 @@ void TTab::DrawTable(QPainter& p) {
     const int x = buttons_[23].rect.left();
     p.translate(x + 1, buttons_[24].rect.bottom() + 6);
     p.rotate(90);
-    const QString text =
-        QStringLiteral("(%1)  %2")
-            .arg(s.x.count)
-            .arg(LangQ("###Number of columns##Anzahl der Spalten##Počet sloupců", lang));
+    const QString count = QStringLiteral("(%1)").arg(s.x.count);
+    const QString text = count + QStringLiteral("  ") +
+                         LangQ("###Number of columns##Anzahl der Spalten##Počet sloupců", lang);
     p.setFont(PixelFont(font(), 11, true));
-    p.drawText(QRect(0, -16, std::max(60, l.CellsBottom() - buttons_[24].rect.bottom()), 16),
-               Qt::AlignLeft | Qt::AlignVCenter, text);
+    // A table of one or two rows has no room for the words beside it: they would run into
+    // whatever lies below the table, so the count stands alone there.
+    const int room = l.CellsBottom() - buttons_[24].rect.bottom() - 6;
+    const QFontMetrics metrics(p.font());
+    const bool words = metrics.horizontalAdvance(text) <= room;
+    p.drawText(QRect(0, -16, std::max(room, metrics.horizontalAdvance(count)), 16),
+               Qt::AlignLeft | Qt::AlignVCenter, words ? text : count);
     p.restore();
   }
 

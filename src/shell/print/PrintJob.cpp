@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSignalBlocker>
@@ -45,6 +46,7 @@ constexpr const char* kTextNotExported =
     "###The PDF could not be written##Das PDF konnte nicht geschrieben "
     "werden##PDF se nepodařilo zapsat";
 constexpr int kResultLine = 2;
+constexpr QSize kExportWindowSize(1280, 800);
 // Mid grey for the header's rule and its second line.
 constexpr QRgb kHeaderGrey = 0x606060;
 
@@ -84,58 +86,53 @@ qreal DrawHeader(QPainter& p, const QRectF& area, const PageHeader& h, const QSt
   return rule - area.top() + line * 0.5;
 }
 
-// A tab bar rendered onto a PDF or printer device fills its tab's face below its own rect,
-// over the top of the page it heads (the first caption lost its upper half). Tab bars are
-// therefore left out of the vector drawing and go on afterwards as pictures of their own,
-// painted on the raster engine at this many pixels per window pixel.
+// Vector devices (PDF, printer, a recording) do not get the clip a widget paints in on the
+// screen: rendered as one tree, a child spills out of its parent (a scroll area's content
+// past its viewport) and a tab bar fills its tab's face over the top of the page below it.
+// So every widget is drawn on its own, clipped to what its parents show, and tab bars go on
+// as pictures painted on the raster engine at this many pixels per window pixel.
 constexpr int kTabBarPictureScale = 4;
 
-struct TabBarPicture {
-  QPoint at;  // in the central widget
-  QImage image;
-};
-
-// Hides the tab bars that would be drawn and keeps their pictures; ShowTabBars gives them back.
-std::vector<TabBarPicture> TakeTabBars(QWidget& central, std::vector<QTabBar*>& hidden) {
-  std::vector<TabBarPicture> pictures;
-  for (QTabBar* bar : central.findChildren<QTabBar*>()) {
-    if (!bar->isVisibleTo(&central) || bar->size().isEmpty()) continue;
-    QImage image(bar->size() * kTabBarPictureScale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kTabBarPictureScale);
-    image.fill(Qt::transparent);
-    {
-      QPainter ip(&image);
-      bar->render(&ip, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
-    }
-    pictures.push_back({bar->mapTo(&central, QPoint(0, 0)), std::move(image)});
-    // The bar keeps its room: nothing below it moves while it is away.
-    QSizePolicy keep = bar->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    bar->setSizePolicy(keep);
-    bar->hide();
-    hidden.push_back(bar);
+void DrawTabBar(QTabBar& bar, QPainter& p, const QPoint& at) {
+  QImage image(bar.size() * kTabBarPictureScale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(kTabBarPictureScale);
+  image.fill(Qt::transparent);
+  {
+    QPainter ip(&image);
+    bar.render(&ip, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
   }
-  return pictures;
+  p.drawImage(at, image);
 }
 
-void ShowTabBars(const std::vector<QTabBar*>& hidden) {
-  for (QTabBar* bar : hidden) {
-    QSizePolicy policy = bar->sizePolicy();
-    policy.setRetainSizeWhenHidden(false);
-    bar->setSizePolicy(policy);
-    bar->show();
+void RenderClipped(QWidget& w, QPainter& p, const QPoint& at, const QRect& shown,
+                   QWidget::RenderFlags flags) {
+  const QRect mine = QRect(at, w.size()) & shown;
+  if (mine.isEmpty()) return;
+  p.save();
+  p.setClipRect(mine);
+  if (auto* bar = qobject_cast<QTabBar*>(&w)) {
+    DrawTabBar(*bar, p, at);
+    p.restore();
+    return;
   }
+  w.render(&p, at, QRegion(), flags);
+  p.restore();
+  // Rendering polishes widgets, which may add or remove children on the way.
+  std::vector<QPointer<QWidget>> children;
+  for (QObject* o : w.children())
+    if (auto* c = qobject_cast<QWidget*>(o)) children.emplace_back(c);
+  for (QWidget* c : children)
+    if (c && !c->isWindow() && OwnVisible(*c)) RenderClipped(*c, p, at + c->pos(), mine, {});
 }
 
-// The central widget, its tab bars as pictures on top, and the status bar below it.
+// The central widget and the status bar below it.
 void RenderWindow(QWidget& central, QStatusBar* bar, QPainter& p) {
-  const auto flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
-  std::vector<QTabBar*> hidden;
-  const std::vector<TabBarPicture> tabBars = TakeTabBars(central, hidden);
-  central.render(&p, QPoint(0, 0), QRegion(), flags);
-  ShowTabBars(hidden);
-  for (const TabBarPicture& t : tabBars) p.drawImage(t.at, t.image);
-  if (bar) bar->render(&p, QPoint(0, central.height()), QRegion(), flags);
+  const auto flags = QWidget::DrawWindowBackground;
+  RenderClipped(central, p, QPoint(0, 0), QRect(QPoint(0, 0), central.size()), flags);
+  if (bar) {
+    const QRect below(QPoint(0, central.height()), bar->size());
+    RenderClipped(*bar, p, below.topLeft(), below, flags);
+  }
 }
 
 // The window below its menus (page area and status bar), scaled to fit the area.
@@ -309,6 +306,9 @@ int ExportPdfWithoutWindow(ShellOptions options, const std::string& out,
   options.startTimer = false;
   TMainForm w(options);
   w.Startup();
+  // No user sized this window: it takes the size of the screen the pages are laid out for,
+  // where the Test page's live values fit side by side.
+  w.resize(kExportWindowSize.expandedTo(w.size()));
   if (!settingsFile.empty()) {
     files::IgnReadOptions opts;
     opts.defaults = &w.Defaults();

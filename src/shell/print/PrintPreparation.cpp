@@ -57,12 +57,6 @@ constexpr const char* kHiddenOnPaper[] = {
     "LabelPocetProgramovani", "GroupBoxToolBar", "ToolBar1",     "CheckBoxProgHned",
     "LabelConnection",        "LabelCongruence", "PanelMessages"};
 
-// The control's own visible flag, whatever its parents do (the window may never be shown).
-bool OwnVisible(const QWidget& w) {
-  return !(w.testAttribute(Qt::WA_WState_ExplicitShowHide) &&
-           w.testAttribute(Qt::WA_WState_Hidden));
-}
-
 // A colour the control sets itself; inherited colours follow the window.
 bool OwnWindowColour(const QWidget& w, const QColor& c) {
   return w.testAttribute(Qt::WA_SetPalette) && w.palette().color(QPalette::Window) == c;
@@ -85,6 +79,11 @@ bool TabVisible(const QWidget& sheet) {
 }
 
 }  // namespace
+
+bool OwnVisible(const QWidget& w) {
+  return !(w.testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+           w.testAttribute(Qt::WA_WState_Hidden));
+}
 
 int ClassCodeOfName(std::string_view name) {
   if (name.size() > 1 && name.front() == 'T') {

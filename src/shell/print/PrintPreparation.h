@@ -52,6 +52,9 @@ inline int ClassCodeOf(const QWidget* w) {
   return ClassCodeOfName(ClassNameOf(w));
 }
 
+// The control's own visible flag, whatever its parents do (the window may never be shown).
+bool OwnVisible(const QWidget& w);
+
 enum PrintKind : int { kKindTab = 0, kKindTransparent = 1, kKindColour = 2, kKindHidden = 3 };
 
 // One undo record of the preparation.
