@@ -360,6 +360,28 @@ TEST_F(PrintWindowTest, TheCaptionsAtThePageTopsAreWholeOnPaper) {
   }
 }
 
+TEST_F(PrintWindowTest, AControlShowsOnPaperOnlyWhereItsParentShowsIt) {
+  TMainForm& w = Make();
+  // A scroll area's content past its viewport in small: a box whose second label reaches
+  // beyond the box's right edge and shows its word out there.
+  auto* box = new QWidget(&w.Pages().At(kPageMiscellaneous));
+  box->setGeometry(400, 400, 120, 30);
+  new QLabel(QStringLiteral("Kept"), box);
+  auto* beyond = new QLabel(QStringLiteral("Spilled"), box);
+  beyond->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  beyond->setGeometry(100, 0, 200, 20);
+  const QString pdf = QString::fromStdString((dir_ / "clip.pdf").string());
+  std::string error;
+  ASSERT_TRUE(print::ExportAllPagesPdf(w, pdf.toStdString(), &error)) << error;
+  const WordBox kept = FindWord(pdf, QStringLiteral("Kept"));
+  ASSERT_GT(kept.page, 0);
+  EXPECT_GT(Ink(pdf, kept).second, 0);
+  // The clip leaves the word in the text layer; on the page it has no ink.
+  const WordBox spilled = FindWord(pdf, QStringLiteral("Spilled"));
+  ASSERT_GT(spilled.page, 0);
+  EXPECT_EQ(Ink(pdf, spilled), std::make_pair(0, 0));
+}
+
 TEST_F(PrintWindowTest, ExportFromTheCommandLineHoldsEveryPageAndTheShownValues) {
   TMainForm& w = Make();
   w.Image().setB(settings::AdrbLimiter, 117);
