@@ -351,7 +351,7 @@ TEST_F(PrintWindowTest, TheCaptionsAtThePageTopsAreWholeOnPaper) {
   std::string error;
   ASSERT_TRUE(print::ExportAllPagesPdf(w, pdf.toStdString(), &error)) << error;
   // The first caption of a page sits right under its tab, where the tab bar once painted over.
-  for (const char* word : {"Limiter", "Motorbike", "Load"}) {
+  for (const char* word : {"Limiter", "Motorbike", "Caution", "Load"}) {
     const WordBox box = FindWord(pdf, QString::fromLatin1(word));
     ASSERT_GT(box.page, 0) << word;
     const auto [upper, lower] = Ink(pdf, box);

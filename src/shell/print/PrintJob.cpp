@@ -106,10 +106,13 @@ void DrawTabBar(QTabBar& bar, QPainter& p, const QPoint& at) {
 
 void RenderClipped(QWidget& w, QPainter& p, const QPoint& at, const QRect& shown,
                    QWidget::RenderFlags flags) {
-  const QRect mine = QRect(at, w.size()) & shown;
+  const QRect whole(at, w.size());
+  const QRect mine = whole & shown;
   if (mine.isEmpty()) return;
   p.save();
-  p.setClipRect(mine);
+  // Under a clip of ours the text some styles draw within a clip of their own vanishes
+  // (a styled group box's title), so only a widget reaching past its parents gets one.
+  if (mine != whole) p.setClipRect(mine);
   if (auto* bar = qobject_cast<QTabBar*>(&w)) {
     DrawTabBar(*bar, p, at);
     p.restore();
