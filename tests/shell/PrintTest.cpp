@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -283,6 +284,8 @@ TEST_F(PrintWindowTest, PreparationMakesThePaperLookAndUndoGivesEverythingBack) 
   grey->setPalette(gp);
   auto* button = new QPushButton(QStringLiteral("go"), grey);
   auto* tab = new mapeditor::TTab(0, 0, &misc);
+  auto* grip = w.findChild<QSizeGrip*>();
+  ASSERT_TRUE(grip && !grip->isHidden());
   const std::vector<Look> before = LookOf(w);
 
   print::PrintPreparation& prep = w.PrintPrep();
@@ -290,6 +293,7 @@ TEST_F(PrintWindowTest, PreparationMakesThePaperLookAndUndoGivesEverythingBack) 
   EXPECT_TRUE(Find<QWidget>("CheckBoxProgHned")->isHidden());
   EXPECT_TRUE(Find<QWidget>("ToolBar1")->isHidden());
   EXPECT_TRUE(Find<QWidget>("PanelMessages")->isHidden());
+  EXPECT_TRUE(grip->isHidden());
   EXPECT_EQ(Find<QSpinBox>("UpDownLimiter")->buttonSymbols(), QAbstractSpinBox::NoButtons);
   EXPECT_FALSE(opaque->autoFillBackground());
   EXPECT_FALSE(clear->autoFillBackground());

@@ -299,6 +299,10 @@ void ExportPdf(TMainForm& w) {
                        text::MsgIcon::Error);
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+}  // namespace
+
 int ExportPdfWithoutWindow(ShellOptions options, const std::string& out,
                            const std::string& settingsFile) {
   // Boxes the loading would show become lines on stderr.
@@ -309,9 +313,6 @@ int ExportPdfWithoutWindow(ShellOptions options, const std::string& out,
   options.startTimer = false;
   TMainForm w(options);
   w.Startup();
-  // No user sized this window: it takes the size of the screen the pages are laid out for,
-  // where the Test page's live values fit side by side.
-  w.resize(kExportWindowSize.expandedTo(w.size()));
   if (!settingsFile.empty()) {
     files::IgnReadOptions opts;
     opts.defaults = &w.Defaults();
@@ -329,8 +330,24 @@ int ExportPdfWithoutWindow(ShellOptions options, const std::string& out,
     w.SetCurrentFile(settingsFile);
     w.LoadActivePage();
   }
+  // No user sized this window: it takes the size of the screen the pages are laid out for,
+  // where the Test page's live values fit side by side.
+  w.resize(kExportWindowSize.expandedTo(w.size()));
+  // Shown but never put on a screen: a hidden window's tab widget does not lay out its tab
+  // bar again when the tabs shown change, and each page's single tab would keep the width of
+  // the one before.
+  w.setAttribute(Qt::WA_DontShowOnScreen);
+  // The offscreen platform remarks on every size hint of a shown window; the messages on
+  // stderr are the export's own.
+  previousHandler = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.startsWith(QLatin1String("This plugin does not support")))
+          previousHandler(type, context, message);
+      });
+  w.show();
   std::string error;
   const bool ok = ExportAllPagesPdf(w, out, &error);
+  qInstallMessageHandler(previousHandler);
   if (!ok) std::fprintf(stderr, "ravset2: cannot write %s: %s\n", out.c_str(), error.c_str());
   text::SetMessageBoxHandler({});
   return ok ? 0 : 1;

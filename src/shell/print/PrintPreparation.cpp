@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -145,13 +146,16 @@ void PrintPreparation::Prepare() {
   windowOwnPalette_ = window_.testAttribute(Qt::WA_SetPalette);
   windowPalette_ = window_.palette();
   PaintWhite(window_);
-  for (const char* name : kHiddenOnPaper) {
-    QWidget* w = window_.findChild<QWidget*>(QString::fromLatin1(name));
+  const auto hide = [this](QWidget* w) {
     if (w && OwnVisible(*w)) {
       Record(*w, kClassOther, kKindHidden);
       w->setVisible(false);
     }
-  }
+  };
+  for (const char* name : kHiddenOnPaper)
+    hide(window_.findChild<QWidget*>(QString::fromLatin1(name)));
+  // The status bar's size grip is a handle for the mouse, nothing the settings say.
+  for (QSizeGrip* grip : window_.findChildren<QSizeGrip*>()) hide(grip);
   Walk(window_);
 }
 
