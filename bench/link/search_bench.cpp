@@ -178,13 +178,29 @@ class TracedPort final : public SerialPort {
     timeline_.Note("tx %i bytes [0x%02x]", n, n > 0 ? data[0] : 0);
     return port_->write(data, n);
   }
-  bool wait(int32_t ms, int wake_fd) override { return port_->wait(ms, wake_fd); }
+  // A worker kept from running shows as a wait that took far longer than asked, or as a long
+  // time between waits.
+  bool wait(int32_t ms, int wake_fd) override {
+    using std::chrono::steady_clock;
+    const auto entered = steady_clock::now();
+    if (left_ != steady_clock::time_point{} && entered - left_ > std::chrono::milliseconds(20))
+      timeline_.Note("worker away from its wait %.1f ms", Ms(entered - left_));
+    const bool input = port_->wait(ms, wake_fd);
+    left_ = steady_clock::now();
+    if (left_ - entered > std::chrono::milliseconds(ms + 10))
+      timeline_.Note("worker wait of %i ms took %.1f ms", ms, Ms(left_ - entered));
+    return input;
+  }
   void purge() override { port_->purge(); }
   void close() override { port_->close(); }
 
  private:
+  static double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  }
   std::unique_ptr<SerialPort> port_;
   Timeline& timeline_;
+  std::chrono::steady_clock::time_point left_{};
 };
 
 class TracedBackend final : public SerialBackend {
