@@ -144,7 +144,9 @@ TEST_F(Engine, JobEndIsToldWhenTheNextJobCanBeSubmitted) {
     sink.cv.notify_all();
     ASSERT_TRUE(submitted) << job;
   }
-  com->SetStepSink(nullptr);  // the last job waits for answers nobody pumps
+  // The engine may still be on its way out of the sink; it goes before the sink does (the last
+  // job waits for answers nobody pumps).
+  com.reset();
 }
 
 TEST_F(Engine, WriteOf1050BytesOverIgn150SendsSevenBlocks) {
