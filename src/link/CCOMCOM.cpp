@@ -171,6 +171,11 @@ void CCOMCOM::EngineLoop() {
     // A capture in progress needs the 1 ms rounds as well.
     if (Capture.Armed()) idle = false;
     engine_active_.store(false);
+    // Told only now: a step woken by it may submit the next job at once.
+    if (job_ended_) {
+      job_ended_ = false;
+      StepSoon();
+    }
   }
 }
 
@@ -252,7 +257,7 @@ void CCOMCOM::Finish(int32_t job, int32_t result) {
   if (state != LINK_OFF) LinkState.compare_exchange_strong(state, LINK_READY);
   // The results are written before the code; a job cancelled meanwhile stays cancelled.
   int32_t expected = job;
-  if (Job.compare_exchange_strong(expected, result)) StepSoon();
+  if (Job.compare_exchange_strong(expected, result)) job_ended_ = true;
 }
 
 void CCOMCOM::Overdue() {

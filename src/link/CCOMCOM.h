@@ -103,6 +103,7 @@ class CCOMCOM : public CCOMSEARCH {
   uint8_t block_buffer_[300] = {};
   bool fresh_job_ = false;  // set with a new job: clear the line before its first frame
   bool drop_asked_ = false;
+  bool job_ended_ = false;  // engine thread: tell the main thread once the round is over
 };
 
 }  // namespace ravset::link

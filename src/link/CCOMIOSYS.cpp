@@ -47,6 +47,8 @@ CCOMIOSYS::CCOMIOSYS(std::shared_ptr<SerialBackend> backend) : backend_(std::mov
     for (const std::string& path : SplitPortList(extra)) AddExtraPort(path);
   }
   if (const char* trace = std::getenv("RAVSET2_TRACE"); trace && *trace) AttachTrace(trace);
+  // A device node appearing is news: the listing runs at once, not at the next tick.
+  backend_->setNews([this] { StepSoon(); });
 }
 
 CCOMIOSYS::~CCOMIOSYS() {
@@ -59,6 +61,7 @@ CCOMIOSYS::~CCOMIOSYS() {
 }
 
 void CCOMIOSYS::Shutdown() {
+  backend_->setNews({});
   stop_.store(true);
   for (CCOM& slot : ports_) slot.Wake();
   for (CCOM& slot : ports_) {
@@ -140,12 +143,18 @@ bool CCOMIOSYS::ListPorts() {
 void CCOMIOSYS::Supervise() {
   const int32_t now = Tmr();
   // A node that appeared or went is listed at once; the periodic listing stays as the fallback.
-  if (!listed_once_ || now - last_list_ > 1000 || backend_->changed()) {
+  const bool news = backend_->changed();  // taken every time, so it is not told again
+  if (!listed_once_ || now - last_list_ > 1000 || news) {
     if (ListPorts()) PortsChanged = 1;
     PortsListed = 1;
     listed_once_ = true;
     last_list_ = now;
   }
+  ServeRequests();
+}
+
+void CCOMIOSYS::ServeRequests() {
+  const int32_t now = Tmr();
   for (CCOM& slot : ports_) {
     if (slot.WorkerState.load() == WORKER_ENDED) {
       if (slot.Worker.joinable()) slot.Worker.join();
@@ -218,7 +227,8 @@ void CCOMIOSYS::Worker(CCOM& slot) {
     // Open: 1 ms, cut short when input arrives (unless the ring is full and cannot take it).
     bool input = true;
     if (slot.IoState.load() == IO_CLOSED) {
-      SleepMs(50);
+      // An open waiting for a new worker is served at once.
+      if (slot.Command.load() != CMD_OPEN || slot.WorkerState.load() != WORKER_RUNNING) SleepMs(50);
     } else if (slot.Handle && slot.RingCount() < kPortBufferSize - 1) {
       input = slot.Handle->wait(50, slot.WakeFd);
       // Bytes trickle in at the line rate: take them in 1 ms batches, as a port polled every
@@ -293,6 +303,7 @@ void CCOMIOSYS::WorkerClose(CCOM& slot) {
   slot.TxCount.store(0);
   slot.IoState.store(IO_CLOSED);
   slot.Command.store(CMD_NONE);
+  StepSoon();  // a probe waiting for the port to close goes on
 }
 
 void CCOMIOSYS::WorkerDrop(CCOM& slot) {

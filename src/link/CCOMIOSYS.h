@@ -131,6 +131,9 @@ class CCOMIOSYS {
   void RequestClose(int port);
   void CloseAll();
   void Supervise();
+  // The slot part of Supervise alone: requests made since the step began are served at once
+  // instead of at the next step.
+  void ServeRequests();
   // Re-lists the ports; true when the set of present ports changed.
   bool ListPorts();
 

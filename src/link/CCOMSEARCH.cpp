@@ -190,8 +190,11 @@ void CCOMSEARCH::SearchStep() {
   }
   const int32_t now = Tmr();
   for (int i = 0; i < 3; ++i) {
-    if (!ProbeStep(i, now)) return;
+    if (!ProbeStep(i, now)) break;
   }
+  // The probes' opens and closes start now; their news (port open, port closed) brings the
+  // next step.
+  ServeRequests();
 }
 
 bool CCOMSEARCH::ProbeStep(int index, int32_t now) {

@@ -1,8 +1,11 @@
 #include "link/DeviceWatch.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace ravset::link {
@@ -31,7 +34,52 @@ DeviceWatch::DeviceWatch() {
 }
 
 DeviceWatch::~DeviceWatch() {
+  if (news_thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(news_mutex_);
+      stopping_ = true;
+    }
+    taken_.notify_all();
+    const uint64_t one = 1;
+    if (::write(stop_fd_, &one, sizeof one) < 0) {
+      // The counter cannot be full: it is written once.
+    }
+    news_thread_.join();
+  }
+  if (stop_fd_ >= 0) ::close(stop_fd_);
   if (fd_ >= 0) ::close(fd_);
+}
+
+void DeviceWatch::SetNews(std::function<void()> news) {
+  {
+    std::lock_guard<std::mutex> lock(news_mutex_);
+    news_ = std::move(news);
+  }
+  if (!news_thread_.joinable() && fd_ >= 0) {
+    std::lock_guard<std::mutex> lock(news_mutex_);
+    if (!news_) return;
+    stop_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (stop_fd_ < 0) return;
+    news_thread_ = std::thread([this] { NewsLoop(); });
+  }
+}
+
+void DeviceWatch::NewsLoop() {
+  for (;;) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    if (poll(p, 2, -1) <= 0) continue;
+    if (p[1].revents) return;
+    if (!(p[0].revents & POLLIN)) continue;
+    std::unique_lock<std::mutex> lock(news_mutex_);
+    if (stopping_) return;
+    taken_flag_ = false;
+    if (news_) news_();
+    // The events stay readable until Changed() takes them; a bound keeps a watch whose owner
+    // never looks from spinning.
+    taken_.wait_for(lock, std::chrono::milliseconds(200),
+                    [this] { return taken_flag_ || stopping_; });
+    if (stopping_) return;
+  }
 }
 
 void DeviceWatch::Follow(const std::string& path) {
@@ -61,6 +109,16 @@ bool DeviceWatch::Matches(int wd, const char* name) const {
 bool DeviceWatch::Changed() {
   if (fd_ < 0) return false;
   bool changed = false;
+  struct Taken {
+    DeviceWatch& w;
+    ~Taken() {
+      {
+        std::lock_guard<std::mutex> lock(w.news_mutex_);
+        w.taken_flag_ = true;
+      }
+      w.taken_.notify_all();
+    }
+  } taken{*this};
   for (;;) {
     const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
     if (n <= 0) break;

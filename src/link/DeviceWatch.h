@@ -4,7 +4,11 @@
 // folders of device paths given by the user (only those names).
 
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace ravset::link {
 
@@ -22,6 +26,10 @@ class DeviceWatch {
   bool Changed();
   // False when the system offers no watch (the periodic listing then does all the work).
   bool Active() const { return fd_ >= 0; }
+  // `news` is called, on a thread of the watch's own, as soon as an event waits, so the owner
+  // can look at Changed() at once instead of at its next periodic look. Told once until
+  // Changed() has taken the events. An empty function stops the calls (none runs after return).
+  void SetNews(std::function<void()> news);
 
  private:
   struct Entry {
@@ -30,12 +38,21 @@ class DeviceWatch {
     std::string name;  // empty: serial device names in /dev
   };
   bool Matches(int wd, const char* name) const;
+  void NewsLoop();
 
   static constexpr int kMaxEntries = 16;
   int fd_ = -1;
   int used_ = 0;
   std::array<Entry, kMaxEntries> entries_{};
   alignas(8) char buffer_[4096];
+
+  int stop_fd_ = -1;
+  std::thread news_thread_;
+  std::mutex news_mutex_;
+  std::condition_variable taken_;
+  std::function<void()> news_;
+  bool taken_flag_ = false;
+  bool stopping_ = false;
 };
 
 // Serial device names as /dev lists them (ttyS0, ttyUSB3, ttyACM0, rfcomm1 ...).

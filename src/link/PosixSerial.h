@@ -14,6 +14,7 @@ class PosixSerialBackend final : public SerialBackend {
   bool list(std::vector<std::string>& paths) override;
   bool exists(const std::string& path) override;
   bool changed() override { return watch_.Changed(); }
+  void setNews(std::function<void()> news) override { watch_.SetNews(std::move(news)); }
   std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
                                    SerialError* error) override;
 

@@ -3,6 +3,7 @@
 // rate (8 data bits, no parity, 1 stop bit), move bytes without ever blocking on a read.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ class SerialBackend {
   // True when the device list may have changed since the last call (a node appeared or went),
   // so the caller lists again at once. Never blocks; false when the backend cannot tell.
   virtual bool changed() { return false; }
+  // `news` is called, on any thread, as soon as changed() has something to tell, so the caller
+  // can look at once; empty: no more calls (none runs after return). Backends that cannot tell
+  // ignore it.
+  virtual void setNews(std::function<void()> news) { (void)news; }
   // Opens the device for exclusive use; nullptr and the reason on failure.
   virtual std::unique_ptr<SerialPort> open(const std::string& path, int32_t baud,
                                            SerialError* error) = 0;

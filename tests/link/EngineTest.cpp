@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "ScriptedUnit.h"
@@ -102,6 +104,49 @@ TEST_F(Engine, ReadOf1050BytesOverIgn150TakesSevenBlocks) {
   EXPECT_EQ(std::memcmp(com->RxImage, unit->settings, 1050), 0);
   for (int a = 0; a < 1050; ++a) ASSERT_EQ(com->Received[a], 1) << a;
   EXPECT_EQ(com->Received[1050], 0);
+}
+
+// The news of a job's end must come when the engine can take the next job: the step it wakes
+// submits that job at once instead of at the next tick. The sink holds the engine thread while
+// the test, as that step, submits.
+TEST_F(Engine, JobEndIsToldWhenTheNextJobCanBeSubmitted) {
+  Start(PROT_IGN150);
+  struct Sink : StepSink {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool told = false, stepped = false;
+    void StepSoon() override {
+      std::unique_lock<std::mutex> lock(mutex);
+      stepped = false;
+      told = true;
+      cv.notify_all();
+      cv.wait_for(lock, std::chrono::seconds(2), [this] { return stepped; });
+    }
+  } sink;
+  com->SetStepSink(&sink);
+  ASSERT_TRUE(com->SubmitJob(JOB_READ_INFO, 0, 150, JOBF_PENDING | JOBF_CLEAR));
+  for (int job = 0; job < 3; ++job) {
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          std::lock_guard<std::mutex> lock(sink.mutex);
+          return sink.told;
+        },
+        [&] { unit->Pump(); }))
+        << job;
+    EXPECT_EQ(com->Job.load(), JOB_DONE);
+    com->Job.store(0);
+    const bool submitted = com->SubmitJob(JOB_READ_INFO, 0, 150, JOBF_PENDING | JOBF_CLEAR);
+    {
+      std::lock_guard<std::mutex> lock(sink.mutex);
+      sink.told = false;
+      sink.stepped = true;
+    }
+    sink.cv.notify_all();
+    ASSERT_TRUE(submitted) << job;
+  }
+  // The engine may still be on its way out of the sink; it goes before the sink does (the last
+  // job waits for answers nobody pumps).
+  com.reset();
 }
 
 TEST_F(Engine, WriteOf1050BytesOverIgn150SendsSevenBlocks) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -128,6 +130,30 @@ TEST(DeviceWatch, FollowedNodeAppearingOrGoingIsNewsOthersAreNot) {
   ::unlink((dir + "/unit").c_str());
   EXPECT_TRUE(watch.Changed());
   ::unlink((dir + "/other").c_str());
+  ::rmdir(dir.c_str());
+}
+
+// The watch tells at once, on its own thread, that a followed node appeared or went, and again
+// for the next event once Changed() has taken the first.
+TEST(DeviceWatch, NodeAppearingOrGoingIsToldAtOnce) {
+  char tmpl[] = "/tmp/ravset2-news-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string node = dir + "/unit";
+  std::atomic<int> told{0};
+  {
+    DeviceWatch watch;
+    if (!watch.Active()) GTEST_SKIP() << "no inotify here";
+    watch.Follow(node);
+    watch.SetNews([&] { ++told; });
+    std::fclose(std::fopen(node.c_str(), "w"));
+    ASSERT_TRUE(testing::WaitFor([&] { return told.load() == 1; }));
+    EXPECT_TRUE(watch.Changed());
+    ::unlink(node.c_str());
+    ASSERT_TRUE(testing::WaitFor([&] { return told.load() == 2; }));
+    EXPECT_TRUE(watch.Changed());
+    watch.SetNews({});
+  }
   ::rmdir(dir.c_str());
 }
 

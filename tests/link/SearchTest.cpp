@@ -167,6 +167,41 @@ TEST(SearchProbes, WcomAt115200IsFoundAfterTheRowsAt57600WithThePortKeptOpen) {
   for (const ProbeSlot& p : bench.link().Probes) EXPECT_EQ(p.Port, 0);
 }
 
+// What connected last is probed first, on its port and at its row; a remembered row that no
+// longer answers falls back to the usual order. The port a probe chooses opens in that same step.
+TEST(SearchProbes, RememberedPortAndRowAreTriedFirst) {
+  const ProtocolRow wcom115{PROT_WCOM, 115200, 75};
+  struct Case {
+    const char* name;
+    ProtocolRow remembered;
+    int32_t opens;  // of the unit's line until connected
+  } const cases[] = {
+      {"right row", wcom115, 1},
+      {"stale row", kPreferredRow, 2},  // then rows 0 to 9 at 57600, row 10 at 115200
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualBench bench;
+    auto silent = bench.AddUnit("/dev/ttyS0", Unit("ign150"));  // COM1, before it in the order
+    silent->WithUnit([](sim::SimUnit& u) {
+      u.SetFault(sim::FaultKind::Silent, 1.0);
+      return 0;
+    });
+    auto line = bench.AddUnit("/dev/ttyUSB0", Unit("wcom", 115200));
+    bench.link().RememberFirstTry(33, c.remembered);
+    bench.Tick();
+    EXPECT_EQ(bench.link().Probes[0].Port, 33);
+    EXPECT_EQ(line->Opens(), 1) << "opened in the step that chose it";
+    ASSERT_TRUE(bench.TickUntil([&] { return bench.link().Connected.load() != 0; }, 300));
+    EXPECT_EQ(bench.link().Connected.load(), 33);
+    EXPECT_EQ(line->Opens(), c.opens);
+    ProtocolRow good;
+    EXPECT_EQ(bench.link().LastGood(&good), 33);
+    EXPECT_EQ(good.Protocol, PROT_WCOM);
+    EXPECT_EQ(good.Baud, 115200);
+  }
+}
+
 TEST(SearchProbes, FixedPortConfinesTheSearchToProbeZero) {
   VirtualBench bench;
   sim::SimConfig quiet = Unit("ign150");

@@ -56,7 +56,7 @@ class SimulatedUnitTest : public ::testing::Test {
     ShellOptions o;
     o.extraPorts = {sim_.Path()};
     o.handOverPath = (dir_ / "handover").string();
-    o.startTimer = true;
+    o.startTimer = startTimer_;
     window_ = std::make_unique<TMainForm>(o);
     window_->Startup();
     // Only the simulated unit's port, so the search does not wait on the
@@ -110,6 +110,7 @@ class SimulatedUnitTest : public ::testing::Test {
     return limiter;
   }
 
+  bool startTimer_ = true;
   fs::path dir_;
   sim::PtyServer sim_;
   std::unique_ptr<TMainForm> window_;
@@ -137,6 +138,26 @@ TEST_F(SimulatedUnitTest, ConnectsChecksAndEnablesTheUnitCommands) {
   const QImage img = window_->grab().toImage();
   EXPECT_EQ(img.size(), QSize(1280, 800));
   EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../shell_window_connected.png")));
+}
+
+// The window's timer stopped: only the link's news moves the sequencer on.
+class SimulatedUnitNoTimer : public SimulatedUnitTest {
+ protected:
+  SimulatedUnitNoTimer() { startTimer_ = false; }
+};
+
+// Between ticks the window steps on the link's news (port open, answer in, job ended): after the
+// one tick that starts the search, the unit is found, checked and read without another tick.
+TEST_F(SimulatedUnitNoTimer, StepsOnTheLinksNewsBetweenTicks) {
+  window_->Tick();
+  window_->Tick();  // the sequencer's first step: the listing, a probe on the unit's port
+  const int32_t ticks = window_->TickCounter();
+  ASSERT_TRUE(WaitFor([&] { return Shown("Checking: OK"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return window_->Seq().SeqState == link::SEQ_IDLE; }, 5000));
+  commands::Read(*window_);
+  ASSERT_TRUE(WaitFor([&] { return Shown("Verify: OK"); }, 10000));
+  EXPECT_EQ(window_->Image().bytes(), sim_.Settings());
+  EXPECT_EQ(window_->TickCounter(), ticks) << "no tick was needed";
 }
 
 TEST_F(SimulatedUnitTest, PickupMonitorShowsTheUnitsCapturesAndDamagedOnesSlowThePolls) {
