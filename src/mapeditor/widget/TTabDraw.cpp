@@ -906,15 +906,20 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
   if ((s.flags & SF_RANGE_START_LIMITER) && rpmX)
     limiterLine(model_->startLimiterRpm, GRAPH_START_LIMITER, QColor(0xA0, 0x80, 0x10));
 
-  // 6. Ghost curve.
-  if (D.companionValues && D.companionCount > 0) {
-    QPolygonF ghost;
-    for (int i = 0; i < std::min(D.companionCount, H.count); ++i) {
-      const ScreenPoint sp = PlacePoint(pl, HorizontalPos(H, i), D.companionValues[i], curves - 1);
-      ghost << QPointF(sp.x, sp.y);
+  // 6. Ghost curve: the companion sheet's curve behind the active one.
+  {
+    GhostPoint ghostPoints[MAX_X];
+    const int n = GhostCurve(*model_, activeCurve_, ghostPoints, MAX_X);
+    if (n > 0) {
+      QPolygonF ghost;
+      for (int i = 0; i < n; ++i) {
+        const ScreenPoint sp =
+            PlacePoint(pl, ghostPoints[i].pos, ghostPoints[i].value, activeCurve_);
+        ghost << QPointF(sp.x, sp.y);
+      }
+      p.setPen(QPen(Rgb(s.colours[1]), 2));
+      p.drawPolyline(ghost);
     }
-    p.setPen(QPen(Rgb(s.colours[1]), 2));
-    p.drawPolyline(ghost);
   }
   // 7. Curves, inactive first so the active one lies on top.
   const bool leftExtend = !(s.flags & SF_NO_LEFT_EXTEND),
@@ -1263,6 +1268,18 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
         p.drawPolygon(tri);
       }
     }
+  // The hysteresis left of each speed boundary: hatched where the output keeps its state.
+  if (model_->onOffHysteresis > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QBrush(QColor(0x20, 0x40, 0xC0, 150), Qt::BDiagPattern));
+    for (int i = 0; i < nx; ++i) {
+      const OnOffBand band = OnOffHysteresisBand(s.x, i, proportional_, model_->onOffHysteresis);
+      const int left = g.left() + static_cast<int>(std::lround(band.from * g.width()));
+      const int right = bx(i);
+      if (right > left) p.drawRect(QRect(left, g.top(), right - left, g.height()));
+    }
+    p.setBrush(Qt::NoBrush);
+  }
   // Boundaries with their values.
   const QFont tickFont = PixelFont(font(), 11);
   p.setFont(tickFont);

@@ -163,6 +163,8 @@ void PowerOutPage::LoadExtra(const SettingsImage& img) {
       on.y.values[0] = std::min(on.y.values[0], 99);
       on.y.values[1] = std::min(on.y.values[1], 100);
     }
+    // The grid shows the hysteresis the spin field holds (loaded before this).
+    o.onOff->Model().onOffHysteresis = o.hyster->value();
     editors_->Reload(o.onOff);
     editors_->Reload(o.pwm);
   }

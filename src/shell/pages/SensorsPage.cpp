@@ -63,6 +63,39 @@ void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const cha
   tab->setFixedSize(600, 260);
 }
 
+// The lambda curve: voltage over six AFR points. The unit keeps no lambda settings, so the
+// table has no place in the image; it is made, named and fed like the others, and hidden.
+void SetUpLambda(TTab* tab) {
+  TTabModel& m = tab->Model();
+  const int s =
+      m.AddSheet("Lambda sensor", "", "AFR", "Voltage", 1, 6, SF_FOLLOW_ACTUAL | SF_SWAP_AXES);
+  AxisSetup x;
+  x.name = "";
+  x.maximum = 1;
+  x.count = 1;
+  x.optional = 2;
+  x.collapsed = 1;
+  m.SetAxis(s, 1, x);
+  AxisSetup y;
+  y.name = "AFR";
+  y.maximum = 250;
+  y.scale = 0.1;
+  y.count = 6;
+  y.flags = 1;
+  m.SetAxis(s, 2, y);
+  AxisSetup d;
+  d.name = "Voltage";
+  d.unit = "V";
+  d.maximum = 5000;
+  d.scale = 0.001;
+  d.scaleSteps = kVoltSteps;
+  d.scaleStepCount = 2;
+  m.SetAxis(s, 4, d);
+  m.Sheet(s)->data.SetLabel(kVoltage);
+  m.SelectSheet(s);
+  tab->setFixedSize(250, 220);
+}
+
 }  // namespace
 
 SensorsPage::SensorsPage(ParameterPages& pages, QWidget* parent)
@@ -98,9 +131,13 @@ SensorsPage::SensorsPage(ParameterPages& pages, QWidget* parent)
   iap_->setObjectName(QStringLiteral("TabIapSensor"));
   SetUpCalibration(iap_, "###IAP sensor##IAP-Sensor##Snímač IAP", "IAP", "###Pressure##Druck##Tlak",
                    "kPa", 999, true);
+  lambda_ = editors_->Make(options, 44, this, nullptr);
+  lambda_->setObjectName(QStringLiteral("TabLambdaSensor"));
+  SetUpLambda(lambda_);
   // The two curves share the place: only one is shown for a load sensor.
   tables->addWidget(tp_);
   tables->addWidget(iap_);
+  tables->addWidget(lambda_);
   tables->addStretch(1);
   outer->addStretch(1);
   FillItems();
@@ -139,6 +176,7 @@ void SensorsPage::RefreshStatus() {
   tps0_->setVisible(sensor == kLoadTp);
   tps100_->setVisible(sensor == kLoadTp);
   iap_->setVisible(sensor == kLoadIap);
+  lambda_->setVisible(false);
   servoSensor_->setVisible(true);
 }
 
