@@ -319,6 +319,7 @@ TEST_F(PagesMapsTest, OnOffTableTakesTheShapeOfTheMode) {
     EXPECT_EQ(s.y.collapsed != 0, c.yCollapsed) << c.mode;
     EXPECT_EQ(s.data.editable != 0, c.editable) << c.mode;
     EXPECT_EQ(s.x.proportional != 0, c.proportional) << c.mode;
+    EXPECT_EQ(h_->powerOut->Output(2).onOff->ProportionalGrid(), c.proportional) << c.mode;
     EXPECT_EQ(s.x.step, c.step) << c.mode;
     EXPECT_TRUE(h_->powerOut->Output(2).hyster->isVisible()) << c.mode;
     EXPECT_EQ(h_->powerOut->Output(2).duty->isVisible(), c.mode == PofSpecial);

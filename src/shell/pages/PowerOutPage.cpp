@@ -149,6 +149,7 @@ void PowerOutPage::LoadExtra(const SettingsImage& img) {
     CSheet& pwm = *o.pwm->Model().Sheet(0);
     if (mode != o.shapedMode || sensor != o.shapedSensor) {
       ShapeOnOff(on, mode, sensor);
+      o.onOff->SetProportionalGrid(on.x.proportional != 0);
       ShapeLoadAxis(pwm.y, sensor, false);
       pwm.y.optional = sensor == kLoadNone ? 2 : 0;
       pwm.y.collapsed = sensor == kLoadNone ? 1 : 0;
