@@ -194,15 +194,17 @@ TEST_F(PagesWindowTest, AdvanceMapEditFollowsTheLiveBlockAndUndoesThroughTheMenu
 TEST_F(PagesWindowTest, PicturesOfThePagesInTheWindow) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures/pages");
   QDir().mkpath(dir);
-  for (int lang : {text::kEnglish, text::kCzech}) {
+  for (int lang : {text::kEnglish, text::kGerman, text::kCzech}) {
     w_->SetLanguage(lang);
     for (PageIndex p : {kPageMiscellaneous, kPageBike, kPageSensors, kPageAdvance, kPagePowerOut,
                         kPageServo, kPageTest}) {
       w_->Pages().SetActive(p);
       QCoreApplication::processEvents();
-      const QString file =
-          dir +
-          QStringLiteral("/window-%1-%2.png").arg(p).arg(lang == text::kEnglish ? "en" : "cs");
+      const QString file = dir + QStringLiteral("/window-%1-%2.png")
+                                     .arg(p)
+                                     .arg(lang == text::kEnglish  ? "en"
+                                          : lang == text::kGerman ? "de"
+                                                                  : "cs");
       EXPECT_TRUE(w_->grab().save(file));
     }
   }

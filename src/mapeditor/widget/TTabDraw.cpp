@@ -1284,10 +1284,11 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
         p.drawPolygon(tri);
       }
     }
-  // The hysteresis left of each speed boundary: hatched where the output keeps its state.
+  // The hysteresis left of each speed boundary, hatched in orange, which shows on both
+  // the off and the on colour.
   if (model_->onOffHysteresis > 0) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QBrush(QColor(0x20, 0x40, 0xC0, 150), Qt::BDiagPattern));
+    p.setBrush(QBrush(QColor(0xF0, 0x80, 0x00), Qt::BDiagPattern));
     for (int i = 0; i < nx; ++i) {
       const OnOffBand band = OnOffHysteresisBand(s.x, i, proportional_, model_->onOffHysteresis);
       const int left = g.left() + static_cast<int>(std::lround(band.from * g.width()));
