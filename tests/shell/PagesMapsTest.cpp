@@ -19,6 +19,7 @@ namespace {
 using namespace settings;
 using mapeditor::CSheet;
 using mapeditor::TTab;
+using testing::ClickCode;
 using testing::PagesHarness;
 
 QPoint CellCentre(const TTab& tab, int column, int row) {
@@ -63,15 +64,6 @@ class PagesMapsTest : public ::testing::Test {
     tab->Command(3);
     h_->Ticks(8);
     EXPECT_NE(before.bytes(), h_->image.bytes()) << tab->objectName().toStdString();
-  }
-  void ClickCode(CodedRadioGroup* g, int code) {
-    for (QAbstractButton* b : g->ButtonList())
-      if (b->property("code").toInt() == code) {
-        // On the indicator: a radio button takes clicks on its circle and text only.
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        return;
-      }
-    ADD_FAILURE() << "no item of code " << code;
   }
   std::array<uint8_t, 151> LiveBlock(int rpm, int sensorMv, int load) {
     std::array<uint8_t, 151> b{};

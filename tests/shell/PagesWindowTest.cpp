@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "PagesHarness.h"
 #include "WindowFixture.h"
 #include "files/IgnWriter.h"
 #include "link/MemorySerial.h"
@@ -230,17 +231,10 @@ class PagesFileTest : public WindowTest {
     for (int i = 0; i < 8; ++i) window_->Tick();  // the merged change reaches the page
     EXPECT_NE(before.bytes(), window_->Image().bytes()) << tab->objectName().toStdString();
   }
-  void ClickCode(CodedRadioGroup* g, int code) {
-    for (QAbstractButton* b : g->ButtonList())
-      if (b->property("code").toInt() == code) {
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        return;
-      }
-    ADD_FAILURE() << "no item of code " << code;
-  }
 };
 
 TEST_F(PagesFileTest, EveryMapEditedOnceSurvivesSaveAndOpen) {
+  using testing::ClickCode;
   TMainForm& w = Make();
   w.resize(1280, 800);
   w.show();
