@@ -49,6 +49,24 @@ void BM_Graph2D15x10(benchmark::State& state) {
 }
 BENCHMARK(BM_Graph2D15x10)->Unit(benchmark::kMillisecond);
 
+// The advance page's 2D graph: the other map drawn behind the active curve.
+void BM_Graph2D15x10Ghost(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  CSheet& s = *tab->Model().Sheet(0);
+  static CSheet other;
+  other = s;
+  for (int i = 0; i < MAX_CELLS; ++i) other.data.values[i] -= 3;
+  s.x.companionValues = other.x.values;
+  s.x.companionCount = other.x.count;
+  s.y.companionValues = other.y.values;
+  s.y.companionCount = other.y.count;
+  s.data.companionValues = other.data.values;
+  s.data.companionCount = MAX_CELLS;
+  tab->Command(6);
+  Frames(state, *tab);
+}
+BENCHMARK(BM_Graph2D15x10Ghost)->Unit(benchmark::kMillisecond);
+
 void BM_Graph3D15x10(benchmark::State& state) {
   auto tab = MakeTab(15, 10);
   tab->Command(7);
@@ -74,6 +92,14 @@ void BM_OnOff(benchmark::State& state) {
   Frames(state, *tab);
 }
 BENCHMARK(BM_OnOff)->Unit(benchmark::kMillisecond);
+
+// The power-output grid with its hysteresis hatched left of every speed boundary.
+void BM_OnOffHysteresis(benchmark::State& state) {
+  auto tab = MakeTab(12, 8, OPT_TABLE | OPT_COMPACT);
+  tab->Model().onOffHysteresis = 500;
+  Frames(state, *tab);
+}
+BENCHMARK(BM_OnOffHysteresis)->Unit(benchmark::kMillisecond);
 
 // One new operating point per tick, the trail on, in the table view: what the page pays
 // per live block when the actual cell does not change.

@@ -10,6 +10,8 @@ namespace ravset::mapeditor {
 namespace {
 
 using testing::AdvanceEditor;
+using testing::kRpmPoints;
+using testing::kTpPoints;
 using testing::PlainEditor;
 
 // ---------------------------------------------------------------- ranges and steps
@@ -319,6 +321,88 @@ TEST(OnOffGrid, BoundariesAndColours) {
   EXPECT_EQ(split.half, 0x008000u);
   EXPECT_EQ(OnOffCellColours(1, false).fill, 0x004000u);
   EXPECT_EQ(OnOffCellColours(0, false).fill, 0xD8D8DBu);
+}
+
+TEST(Graph2D, GhostIsTheCompanionLineNearestTheCurve) {
+  struct Case {
+    const char* what;
+    int curve;
+    bool ownLoad;          // the sheet uses its load axis
+    int companionRows;     // 0: the companion has no load axis
+    int32_t loadShift;     // added to the companion's load points
+    int companionColumns;  // 0: no companion at all
+    int wantLine;          // companion row drawn; -1: no ghost
+  };
+  const Case cases[] = {
+      {"same load points", 3, true, 10, 0, 15, 3},
+      {"nearest load point", 4, true, 10, -2, 15, 4},    // 20 % meets 18 % (not 28 %)
+      {"shifted past the next", 4, true, 10, 9, 15, 3},  // 20 % meets 19 % at index 3
+      {"companion without load axis", 6, true, 0, 0, 15, 0},
+      {"sheet without load axis", 0, false, 10, 0, 15, 0},
+      {"fewer columns", 2, true, 10, 0, 12, 2},
+      {"no companion", 2, true, 10, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    AdvanceEditor e;
+    CSheet& own = e.S(0);
+    CSheet& other = e.S(1);
+    own.y.collapsed = c.ownLoad ? 0 : 1;
+    own.y.UpdateCollapsedIndex();
+    for (int i = 0; i < 15; ++i) other.x.values[i] = kRpmPoints[i] + 2;  // its own speeds
+    for (int r = 0; r < 10; ++r) other.y.values[r] = kTpPoints[r] + c.loadShift;
+    if (c.companionColumns > 0) {
+      own.x.companionValues = other.x.values;
+      own.x.companionCount = c.companionColumns;
+      own.y.companionValues = other.y.values;
+      own.y.companionCount = c.companionRows;
+      own.data.companionValues = other.data.values;
+      own.data.companionCount = MAX_CELLS;
+    }
+    GhostPoint g[MAX_X];
+    const int n = GhostCurve(*e.tab, c.curve, g, MAX_X);
+    if (c.wantLine < 0) {
+      EXPECT_EQ(n, 0) << c.what;
+      continue;
+    }
+    ASSERT_EQ(n, c.companionColumns) << c.what;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(g[i].pos, kRpmPoints[i] + 2) << c.what << " " << i;
+      EXPECT_EQ(g[i].value, other.Cell(i, c.wantLine)) << c.what << " " << i;
+    }
+  }
+}
+
+TEST(OnOffGrid, HysteresisBandEndsAtItsBoundaryAndFollowsTheSpacing) {
+  CAxe x;
+  x.count = 3;
+  x.maximum = 250;
+  x.scale = 100;  // hundreds of rpm
+  x.values[0] = 20, x.values[1] = 100, x.values[2] = 150;
+  struct Case {
+    int boundary;
+    bool proportional;
+    double rpm;
+    double from, to;
+  };
+  const Case cases[] = {
+      {1, true, 1000, 90.0 / 250, 100.0 / 250},
+      {1, false, 1000, 0.25 + 70.0 / 80 * 0.25, 0.5},  // between the even boundaries
+      {0, false, 1000, 0.125, 0.25},
+      {1, false, 9000, 0.125, 0.5},    // reaches back over the boundary before it
+      {0, true, 5000, 0, 20.0 / 250},  // not left of the grid
+      {2, false, 0, 0.75, 0.75},       // no hysteresis, no band
+  };
+  for (const Case& c : cases) {
+    const OnOffBand b = OnOffHysteresisBand(x, c.boundary, c.proportional, c.rpm);
+    EXPECT_NEAR(b.from, c.from, 1e-9) << c.boundary << " " << c.proportional << " " << c.rpm;
+    EXPECT_NEAR(b.to, c.to, 1e-9) << c.boundary << " " << c.proportional << " " << c.rpm;
+  }
+  // Two equal speeds (the gear light's step 0) divide by nothing.
+  x.count = 2;
+  x.values[1] = 20;
+  const OnOffBand eq = OnOffHysteresisBand(x, 1, false, 500);
+  EXPECT_NEAR(eq.to, 2.0 / 3, 1e-9);
+  EXPECT_NEAR(eq.from, 15.0 / 20 / 3, 1e-9);
 }
 
 TEST(Graph2D, CurveStartsAtTheBaseAdvanceForLowRpm) {

@@ -3,8 +3,12 @@
 // ask of the window. The tick is moved by hand.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <array>
@@ -30,6 +34,17 @@ namespace ravset::shell::testing {
 inline constexpr const char* kSheetNames[kParameterPages] = {
     "TabSheetRuzne", "TabSheetBike",  "TabSheetSensors", "TabSheetAdvance", "TabSheetPOut",
     "TabSheetServo", "TabSheet_Gear", "TabSheet_Race",   "TabSheet_N2O",    "TabSheet_Ladeni"};
+
+// A click on the item of a coded radio group that carries the code, on its indicator (a
+// radio button takes clicks on its circle and text only).
+inline void ClickCode(CodedRadioGroup* g, int code) {
+  for (QAbstractButton* b : g->ButtonList())
+    if (b->property("code").toInt() == code) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+      return;
+    }
+  ADD_FAILURE() << "no item of code " << code;
+}
 
 class PagesHarness : public PageHost, public settings::HistoryHost {
  public:

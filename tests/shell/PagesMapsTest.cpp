@@ -4,12 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <array>
 
 #include "PagesHarness.h"
-#include "files/IgnReader.h"
-#include "files/IgnWriter.h"
 #include "settings/Layout.h"
 #include "settings/LiveLayout.h"
 #include "shell/pages/MapImage.h"
@@ -20,6 +19,7 @@ namespace {
 using namespace settings;
 using mapeditor::CSheet;
 using mapeditor::TTab;
+using testing::ClickCode;
 using testing::PagesHarness;
 
 QPoint CellCentre(const TTab& tab, int column, int row) {
@@ -64,15 +64,6 @@ class PagesMapsTest : public ::testing::Test {
     tab->Command(3);
     h_->Ticks(8);
     EXPECT_NE(before.bytes(), h_->image.bytes()) << tab->objectName().toStdString();
-  }
-  void ClickCode(CodedRadioGroup* g, int code) {
-    for (QAbstractButton* b : g->ButtonList())
-      if (b->property("code").toInt() == code) {
-        // On the indicator: a radio button takes clicks on its circle and text only.
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-        return;
-      }
-    ADD_FAILURE() << "no item of code " << code;
   }
   std::array<uint8_t, 151> LiveBlock(int rpm, int sensorMv, int load) {
     std::array<uint8_t, 151> b{};
@@ -146,6 +137,43 @@ TEST_F(PagesMapsTest, IapLoadPointsComeFromTheWordsAndThrottlePointsAreFixed) {
   EXPECT_FALSE(s2.y.editable);
   EXPECT_EQ(s2.y.values[1], 2);
   EXPECT_EQ(s2.y.values[9], 100);
+}
+
+TEST_F(PagesMapsTest, EachAdvanceMapIsTheOtherOnesGhost) {
+  h_->image.setB(AdrbLoadSensor, 1);
+  h_->image.setB(AdrbAdvMap, 1);
+  h_->image.setB(AdrbAdv2Map, 0);  // the second map without its load axis
+  h_->image.setB(AdrbAdv2Columns, 12);
+  for (int r = 0; r < kMapRows; ++r)
+    for (int c = 0; c < kMapCols; ++c) {
+      h_->image.setB(MapCell(MapId::Advance1, r, c), 100 + r + c);
+      h_->image.setB(MapCell(MapId::Advance2, r, c), 120 + 2 * r - c);
+    }
+  h_->pages.Reload(true);
+  Show(3);
+  mapeditor::TTabModel& m = h_->advance->Editor()->Model();
+  const auto ghostOf = [&](int sheet, int curve) {
+    m.SelectSheet(sheet);
+    mapeditor::GhostPoint g[mapeditor::MAX_X];
+    return std::vector<mapeditor::GhostPoint>(g, g + mapeditor::GhostCurve(m, curve, g, 50));
+  };
+  // Map 1, any curve: the one row of map 2 over its own 12 speeds.
+  auto g = ghostOf(0, 6);
+  ASSERT_EQ(g.size(), 12u);
+  for (int c = 0; c < 12; ++c) {
+    EXPECT_EQ(g[c].pos, h_->image.b(MapRpm(MapId::Advance2, c))) << c;
+    EXPECT_EQ(g[c].value, 20 - c) << c;
+  }
+  // Map 2 shows the first row of map 1 over all its 15 speeds.
+  g = ghostOf(1, 0);
+  ASSERT_EQ(g.size(), 15u);
+  EXPECT_EQ(g[14].value, 14);
+  // Both over load: map 1's curve 6 has map 2's row 6 behind it.
+  h_->image.setB(AdrbAdv2Map, 1);
+  h_->pages.Reload(true);
+  g = ghostOf(0, 6);
+  ASSERT_EQ(g.size(), 12u);
+  EXPECT_EQ(g[3].value, 20 + 12 - 3);
 }
 
 TEST_F(PagesMapsTest, BaseAdvanceLabelIsGreenBelowTheFirstSpeedOfTheMap) {
@@ -283,10 +311,28 @@ TEST_F(PagesMapsTest, OnOffTableTakesTheShapeOfTheMode) {
     EXPECT_EQ(s.y.collapsed != 0, c.yCollapsed) << c.mode;
     EXPECT_EQ(s.data.editable != 0, c.editable) << c.mode;
     EXPECT_EQ(s.x.proportional != 0, c.proportional) << c.mode;
+    EXPECT_EQ(h_->powerOut->Output(2).onOff->ProportionalGrid(), c.proportional) << c.mode;
     EXPECT_EQ(s.x.step, c.step) << c.mode;
     EXPECT_TRUE(h_->powerOut->Output(2).hyster->isVisible()) << c.mode;
     EXPECT_EQ(h_->powerOut->Output(2).duty->isVisible(), c.mode == PofSpecial);
   }
+}
+
+TEST_F(PagesMapsTest, HysteresisOfTheFieldIsDrawnOnTheOnOffGrid) {
+  h_->image.setB(AdrbPowerOutFunction(0), PofSpecial);
+  h_->pages.Reload(true);
+  Show(4);
+  const PowerOutPage::Set& o = h_->powerOut->Output(0);
+  o.hyster->setFocus();
+  o.hyster->Edit()->selectAll();
+  QTest::keyClicks(o.hyster->Edit(), QStringLiteral("1500"));
+  QTest::keyClick(o.hyster->Edit(), Qt::Key_Return);
+  EXPECT_EQ(h_->image.b(AdrbPowerOutHysteresis(0)), 150);
+  EXPECT_EQ(o.onOff->Model().onOffHysteresis, 1500);
+  // The image, not the field, is what a reload draws.
+  h_->image.setB(AdrbPowerOutHysteresis(0), 20);
+  h_->pages.Reload(true);
+  EXPECT_EQ(o.onOff->Model().onOffHysteresis, 200);
 }
 
 // ---- Servo --------------------------------------------------------------------------
@@ -377,12 +423,52 @@ TEST_F(PagesMapsTest, LoadSensorChoosesTheCalibrationShown) {
     EXPECT_EQ(Find<QPushButton>("BitBtnTps0")->isVisible(), c.tp) << c.sensor;
     EXPECT_EQ(Find<QPushButton>("BitBtnTps100")->isVisible(), c.tp) << c.sensor;
     EXPECT_EQ(h_->sensors->IapEditor()->isVisible(), c.iap) << c.sensor;
+    EXPECT_FALSE(h_->sensors->LambdaEditor()->isVisible()) << c.sensor;
   }
   // No load sensor: the servo map is stored as speed only.
   ClickCode(group, 0);
   h_->tabs->setCurrentIndex(5);
   StepCell(h_->servo->Editor(), 1, 0);
   EXPECT_EQ(h_->image.b(AdrbServoMap), 0);
+}
+
+TEST_F(PagesMapsTest, LambdaCurveIsMadeAndFedLikeTheOthersButNeverShown) {
+  Show(2);
+  TTab* tab = h_->sensors->LambdaEditor();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->objectName(), QStringLiteral("TabLambdaSensor"));
+  const mapeditor::TTabModel& m = tab->Model();
+  EXPECT_EQ(m.HostId(), 44);
+  EXPECT_EQ(m.Options(), mapeditor::OPT_TITLE | mapeditor::OPT_TABLE | mapeditor::OPT_GRAPH2D);
+  ASSERT_EQ(m.SheetCount(), 1);
+  const CSheet& s = *m.Sheet(0);
+  EXPECT_STREQ(s.name, "Lambda sensor");
+  EXPECT_EQ(s.flags, mapeditor::SF_FOLLOW_ACTUAL | mapeditor::SF_SWAP_AXES);
+  EXPECT_TRUE(s.x.collapsed);
+  EXPECT_EQ(s.x.count, 1);
+  EXPECT_STREQ(s.y.name, "AFR");
+  EXPECT_EQ(s.y.count, 6);
+  EXPECT_EQ(s.y.maximum, 250);
+  EXPECT_DOUBLE_EQ(s.y.scale, 0.1);
+  EXPECT_STREQ(s.data.name, "Voltage");
+  EXPECT_EQ(s.data.maximum, 5000);
+  EXPECT_DOUBLE_EQ(s.data.scale, 0.001);
+  EXPECT_EQ(tab->size(), QSize(250, 220));
+  EXPECT_FALSE(tab->isVisible());
+  // It hears the page's live blocks and ticks.
+  auto live = LiveBlock(4321, 0, 30);
+  h_->Live(live.data());
+  h_->Ticks(1);
+  EXPECT_EQ(m.live.rpm, 4321);
+  // A change of its table reaches the machinery: one apply, nothing of the image moves.
+  const SettingsImage before = h_->image;
+  const int applies = h_->pages.ApplyCount();
+  tab->Model().SelectCells(0, 2, 0, 2);
+  tab->Model().SetCursor(0, 2);
+  tab->Command(3);
+  h_->Ticks(8);
+  EXPECT_EQ(h_->pages.ApplyCount(), applies + 1);
+  EXPECT_EQ(h_->image.bytes(), before.bytes());
 }
 
 TEST_F(PagesMapsTest, IapCalibrationRoundTripsThroughItsEditor) {
@@ -402,53 +488,6 @@ TEST_F(PagesMapsTest, IapCalibrationRoundTripsThroughItsEditor) {
   EXPECT_NE(h_->image.w(AdrwIapVoltage2), 3900);
   EXPECT_EQ(h_->image.w(AdrwIapPressure1), 40);
   EXPECT_EQ(h_->image.w(AdrwIapVoltage1), 1500);
-}
-
-// ---- every map through a file -------------------------------------------------------
-
-TEST_F(PagesMapsTest, EveryMapEditedOnceSurvivesSaveAndOpen) {
-  files::IgnReadOptions opts;
-  opts.defaults = &h_->defaults;
-  // A file as another session saved it: IAP sensor, special outputs.
-  SettingsImage start = h_->image;
-  start.setB(AdrbLoadSensor, 2);
-  start.setB(AdrbAdvMap, 1);
-  start.setB(AdrbAdv2Map, 1);
-  start.setB(AdrbServoMap, 2);
-  for (int k = 0; k < kPowerOutputs; ++k) start.setB(AdrbPowerOutFunction(k), PofSpecial);
-  const std::string file = files::WriteIgnText(start, files::DefaultWriteInfo());
-  ASSERT_EQ(files::LoadIgnText(h_->image, file, -1, opts).status, files::IgnLoadStatus::Loaded);
-  h_->pages.Reload(true);
-
-  Show(3);
-  TTab* adv = h_->advance->Editor();
-  for (int map = 0; map < 2; ++map) {
-    adv->Model().SelectSheet(map);
-    adv->Reload();
-    StepCell(adv, 4 + map, 3);
-  }
-  h_->tabs->setCurrentIndex(5);
-  StepCell(h_->servo->Editor(), 6, 5);
-  h_->tabs->setCurrentIndex(2);
-  StepCell(h_->sensors->IapEditor(), 0, 0);
-  h_->image.setB(AdrbLoadSensor, 1);  // the throttle curve shows with a TP sensor
-  h_->pages.Reload(true);
-  StepCell(h_->sensors->TpEditor(), 0, 1);
-  h_->tabs->setCurrentIndex(4);
-  for (int k = 0; k < kPowerOutputs; ++k) {
-    const PowerOutPage::Set& o = h_->powerOut->Output(k);
-    StepCell(o.onOff, 1, 1);
-    ClickCode(o.mode, PofSpecialPwm);
-    ASSERT_TRUE(o.pwm->isVisible());
-    StepCell(o.pwm, 2, 1);
-  }
-  const SettingsImage edited = h_->image;
-  EXPECT_NE(edited.bytes(), start.bytes());
-
-  SettingsImage reopened;
-  const std::string saved = files::WriteIgnText(edited, files::DefaultWriteInfo());
-  ASSERT_EQ(files::LoadIgnText(reopened, saved, -1, opts).status, files::IgnLoadStatus::Loaded);
-  for (int a = 0; a < RS_LEN_EXE; ++a) EXPECT_EQ(reopened.b(a), edited.b(a)) << a;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Pictures of the pages at 1280 x 800 in English and Czech, and the check that
+// Pictures of the pages at 1280 x 800 in three languages, and the check that
 // nothing on them is cut off or lies outside the page.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ QString PictureDir() {
   return dir;
 }
 
-TEST(PagesPicturesTest, PagesFitAt1280x800InEnglishAndCzech) {
+TEST(PagesPicturesTest, PagesFitAt1280x800InEveryLanguage) {
   testing::PagesHarness h;
   struct Shot {
     int page;
@@ -99,7 +99,7 @@ TEST(PagesPicturesTest, PagesFitAt1280x800InEnglishAndCzech) {
   text::SetCurrentLanguage(text::kEnglish);
 }
 
-// The map pages at 1280 x 800 in English and German, their editors in the
+// The map pages at 1280 x 800 in English, German and Czech, their editors in the
 // table, 2D and (where offered) 3D view.
 TEST(PagesPicturesTest, MapPagesInEveryViewFitAt1280x800) {
   testing::PagesHarness h;
@@ -114,6 +114,12 @@ TEST(PagesPicturesTest, MapPagesInEveryViewFitAt1280x800) {
   h.image.setB(AdrbPowerOutFunction(0), PofSpecial);
   h.image.setB(AdrbPowerOutFunction(1), PofSpecialPwm);
   h.image.setB(AdrbPowerOutFunction(2), PofGearShiftLight);
+  // The second map later than the first: its ghost shows beside the first one's curves.
+  for (int r = 0; r < kMapRows; ++r)
+    for (int c = 0; c < kMapCols; ++c)
+      h.image.setB(MapCell(MapId::Advance2, r, c), h.image.b(MapCell(MapId::Advance1, r, c)) - 4);
+  h.image.setB(AdrbPowerOutHysteresis(0), 80);  // 800 rpm, hatched on the grid
+  h.image.setB(AdrbPowerOutHysteresis(2), 30);
   ApplyValueRules(h.image, h.Rules());
   h.pages.Reload(true);
   struct Shot {
@@ -125,7 +131,7 @@ TEST(PagesPicturesTest, MapPagesInEveryViewFitAt1280x800) {
     int command;
     const char* name;
   } views[] = {{5, "table"}, {6, "2d"}, {7, "3d"}};
-  for (int lang : {text::kEnglish, text::kGerman}) {
+  for (int lang : {text::kEnglish, text::kGerman, text::kCzech}) {
     h.SetLanguage(lang);
     for (const Shot& s : shots) {
       h.Show(s.page);
@@ -147,10 +153,12 @@ TEST(PagesPicturesTest, MapPagesInEveryViewFitAt1280x800) {
         }
         if (!any) continue;
         QCoreApplication::processEvents();
-        const QString file =
-            PictureDir() + QStringLiteral("/%1-%2-%3%4.png")
-                               .arg(QLatin1String(s.name), QLatin1String(v.name),
-                                    lang == text::kEnglish ? "en" : "de", ScaleSuffix());
+        const QString file = PictureDir() + QStringLiteral("/%1-%2-%3%4.png")
+                                                .arg(QLatin1String(s.name), QLatin1String(v.name),
+                                                     lang == text::kEnglish  ? "en"
+                                                     : lang == text::kGerman ? "de"
+                                                                             : "cs",
+                                                     ScaleSuffix());
         EXPECT_TRUE(h.window.grab().save(file)) << file.toStdString();
       }
       for (auto* tab : page->findChildren<mapeditor::TTab*>()) tab->Command(5);

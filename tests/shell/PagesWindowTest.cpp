@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "PagesHarness.h"
+#include "WindowFixture.h"
 #include "files/IgnWriter.h"
 #include "link/MemorySerial.h"
 #include "settings/Layout.h"
@@ -25,6 +27,9 @@
 #include "shell/pages/PageIndex.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
+#include "shell/pages/PowerOutPage.h"
+#include "shell/pages/SensorsPage.h"
+#include "shell/pages/ServoPage.h"
 #include "text/LangText.h"
 #include "text/MessageBox.h"
 
@@ -190,18 +195,101 @@ TEST_F(PagesWindowTest, AdvanceMapEditFollowsTheLiveBlockAndUndoesThroughTheMenu
 TEST_F(PagesWindowTest, PicturesOfThePagesInTheWindow) {
   const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures/pages");
   QDir().mkpath(dir);
-  for (int lang : {text::kEnglish, text::kCzech}) {
+  for (int lang : {text::kEnglish, text::kGerman, text::kCzech}) {
     w_->SetLanguage(lang);
     for (PageIndex p : {kPageMiscellaneous, kPageBike, kPageSensors, kPageAdvance, kPagePowerOut,
                         kPageServo, kPageTest}) {
       w_->Pages().SetActive(p);
       QCoreApplication::processEvents();
-      const QString file =
-          dir +
-          QStringLiteral("/window-%1-%2.png").arg(p).arg(lang == text::kEnglish ? "en" : "cs");
+      const QString file = dir + QStringLiteral("/window-%1-%2.png")
+                                     .arg(p)
+                                     .arg(lang == text::kEnglish  ? "en"
+                                          : lang == text::kGerman ? "de"
+                                                                  : "cs");
       EXPECT_TRUE(w_->grab().save(file));
     }
   }
+}
+
+// A file opened and saved through the window's own Open and Save, every map edited once
+// through its editor in between.
+class PagesFileTest : public WindowTest {
+ protected:
+  template <class P>
+  P& PageOf(PageIndex p) {
+    window_->Pages().SetActive(p);
+    QCoreApplication::processEvents();
+    return static_cast<P&>(window_->Pages().At(p));
+  }
+  // One step up of a cell by the editor's "+" command, as its toolbar and keys do it.
+  void StepCell(mapeditor::TTab* tab, int column, int row) {
+    ASSERT_TRUE(tab->isVisible()) << tab->objectName().toStdString();
+    const SettingsImage before = window_->Image();
+    tab->Model().SelectCells(column, row, column, row);
+    tab->Model().SetCursor(column, row);
+    tab->Command(3);
+    for (int i = 0; i < 8; ++i) window_->Tick();  // the merged change reaches the page
+    EXPECT_NE(before.bytes(), window_->Image().bytes()) << tab->objectName().toStdString();
+  }
+};
+
+TEST_F(PagesFileTest, EveryMapEditedOnceSurvivesSaveAndOpen) {
+  using testing::ClickCode;
+  TMainForm& w = Make();
+  w.resize(1280, 800);
+  w.show();
+  // A file as another session saved it: pressure sensor, both maps and the servo over load,
+  // every output special.
+  SettingsImage start = w.Image();
+  start.setB(AdrbLoadSensor, 2);
+  start.setB(AdrbAdvMap, 1);
+  start.setB(AdrbAdv2Map, 1);
+  start.setB(AdrbServoMap, 2);
+  start.setB(AdrbServoEnable, 1);
+  for (int k = 0; k < kPowerOutputs; ++k) start.setB(AdrbPowerOutFunction(k), PofSpecial);
+  const fs::path first = dir_ / "start.ign";
+  ASSERT_TRUE(files::WriteIgnFile(first.string(), start, files::IgnWriteInfo{}));
+  dialogs_->answers = {first.string()};
+  Find<QAction>("MenuOpen")->trigger();
+  ASSERT_EQ(w.CurrentFileName(), first.string());
+  ASSERT_EQ(w.Image().b(AdrbLoadSensor), 2);
+  const SettingsImage opened = w.Image();
+
+  mapeditor::TTab* adv = PageOf<AdvancePage>(kPageAdvance).Editor();
+  for (int map = 0; map < 2; ++map) {
+    adv->Model().SelectSheet(map);
+    adv->Reload();
+    StepCell(adv, 4 + map, 3);
+  }
+  StepCell(PageOf<ServoPage>(kPageServo).Editor(), 6, 5);
+  auto& sensors = PageOf<SensorsPage>(kPageSensors);
+  StepCell(sensors.IapEditor(), 0, 0);
+  ClickCode(Find<CodedRadioGroup>("RadioGroupTpsIap"), 1);  // the throttle curve shows
+  ASSERT_EQ(w.Image().b(AdrbLoadSensor), 1);
+  StepCell(sensors.TpEditor(), 0, 1);
+  auto& power = PageOf<PowerOutPage>(kPagePowerOut);
+  for (int k = 0; k < kPowerOutputs; ++k) {
+    const PowerOutPage::Set& o = power.Output(k);
+    StepCell(o.onOff, 1, 1);
+    ClickCode(o.mode, PofSpecialPwm);
+    StepCell(o.pwm, 2, 1);
+  }
+  const SettingsImage edited = w.Image();
+  EXPECT_NE(edited.bytes(), opened.bytes());
+
+  const fs::path saved = dir_ / "edited.ign";
+  dialogs_->answers = {saved.string()};
+  Find<QAction>("MenuSave")->trigger();
+  ASSERT_TRUE(fs::exists(saved));
+  Find<QAction>("MenuNew")->trigger();  // the image is something else before it is read back
+  ASSERT_NE(w.Image().bytes(), edited.bytes());
+  dialogs_->answers = {saved.string()};
+  Find<QAction>("MenuOpen")->trigger();
+  ASSERT_EQ(w.CurrentFileName(), saved.string());
+  for (int a = 0; a < RS_LEN_EXE; ++a) EXPECT_EQ(w.Image().b(a), edited.b(a)) << a;
+  // New asked its question; nothing else spoke up (no file error).
+  for (const auto& m : text::RecordedMessages())
+    if (m.text != "Do you want default setting?") ADD_FAILURE() << m.text;
 }
 
 }  // namespace

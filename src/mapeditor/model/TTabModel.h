@@ -174,6 +174,9 @@ class TTabModel {
   int32_t baseAdvance = 0;
   int32_t limiterRpm = 0;
   int32_t startLimiterRpm = 0;
+  // The on/off grid's switching hysteresis in X display units (rpm), drawn left of each
+  // boundary; 0 draws none.
+  double onOffHysteresis = 0;
   void UpdateActualPosition();
   bool ActualValid() const;
 

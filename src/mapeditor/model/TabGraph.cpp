@@ -239,6 +239,36 @@ ScreenPoint CurveStartPoint(const Plot2D& p, const TTabModel& tab, int curve) {
   return pt;
 }
 
+int GhostCurve(const TTabModel& tab, int curve, GhostPoint* out, int size) {
+  const CSheet* s = tab.Current();
+  int c, r;
+  if (!s || !out || size <= 0 || !tab.CurvePointCell(curve, 0, c, r)) return 0;
+  const bool swap = (s->flags & SF_SWAP_AXES) != 0;
+  const CAxe& h = swap ? s->y : s->x;
+  const CAxe& v = swap ? s->x : s->y;
+  const CAxe& d = s->data;
+  if (!h.companionValues || !d.companionValues || h.companionCount <= 0) return 0;
+  // The companion line nearest the curve's own load point; the first without a load axis.
+  int line = 0;
+  if (v.companionValues && v.companionCount > 0 && !v.collapsed) {
+    const int32_t own = v.values[swap ? c : r];
+    for (int j = 1; j < std::min(v.companionCount, swap ? MAX_X : MAX_Y); ++j)
+      if (std::llabs(int64_t{v.companionValues[j]} - own) <
+          std::llabs(int64_t{v.companionValues[line]} - own))
+        line = j;
+  }
+  const int n = std::min({h.companionCount, swap ? MAX_Y : MAX_X, size});
+  int written = 0;
+  for (int i = 0; i < n; ++i) {
+    const int cell = swap ? i * ROW_STRIDE + line : line * ROW_STRIDE + i;
+    if (cell >= d.companionCount) break;
+    out[written].pos = h.proportional ? h.companionValues[i] : i;
+    out[written].value = d.companionValues[cell];
+    ++written;
+  }
+  return written;
+}
+
 int GraphHintText(const TTabModel& tab, int target, bool dragging, char* out, int size) {
   if (size <= 0) return 0;
   out[0] = 0;
@@ -420,6 +450,30 @@ double OnOffBoundary(const CAxe& axis, bool isX, int i, bool proportional) {
   const double lo = isX ? 0.0 : axis.minimum, hi = axis.maximum;
   if (hi <= lo) return static_cast<double>(i + 1) / (n + 1);
   return std::clamp((axis.values[i] - lo) / (hi - lo), 0.0, 1.0);
+}
+
+OnOffBand OnOffHysteresisBand(const CAxe& x, int i, bool proportional, double hysteresis) {
+  const int n = std::max(x.count, 1);
+  i = std::clamp(i, 0, n - 1);
+  const double to = OnOffBoundary(x, true, i, proportional);
+  if (!(hysteresis > 0) || !(x.scale > 0)) return {to, to};
+  const double off = x.values[i] - hysteresis / x.scale;  // raw
+  if (off <= 0) return {0, to};
+  // The grid places value 0 at its left edge and every boundary at its own place; values in
+  // between are placed linearly between the two boundaries around them.
+  double lowValue = 0, lowPlace = 0;
+  for (int j = 0; j <= i; ++j) {
+    const double value = x.values[j], place = OnOffBoundary(x, true, j, proportional);
+    if (off <= value) {
+      const double span = value - lowValue;
+      const double from =
+          span > 0 ? lowPlace + (off - lowValue) / span * (place - lowPlace) : place;
+      return {std::clamp(from, 0.0, to), to};
+    }
+    lowValue = value;
+    lowPlace = place;
+  }
+  return {to, to};
 }
 
 OnOffColours OnOffCellColours(int32_t value, bool editable) {

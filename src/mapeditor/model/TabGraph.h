@@ -59,6 +59,19 @@ ScreenPoint CurveStartPoint(const Plot2D& p, const TTabModel& tab, int curve);
 // "Dragging: " prefix while dragging.
 int GraphHintText(const TTabModel& tab, int target, bool dragging, char* out, int size);
 
+// Ghost curve: the companion sheet's curve drawn behind curve `curve` of the current sheet.
+// The companion arrays of the sheet's axes describe the other sheet (horizontal and vertical
+// points with their counts in use, a vertical count of 0 when it uses only its first row;
+// the data companion its cells, row stride 50, and how many there are). The ghost is the
+// companion's row (column when the axes are swapped) whose load point is nearest the curve's
+// own, or its first one when either sheet leaves the load axis out; its points stand at the
+// companion's own horizontal places. Returns how many points were written (0: no ghost).
+struct GhostPoint {
+  int32_t pos = 0;  // horizontal value (or index), as HorizontalPos gives it
+  int32_t value = 0;
+};
+int GhostCurve(const TTabModel& tab, int curve, GhostPoint* out, int size);
+
 // ---- 3D graph
 struct ViewAngles {
   int elevation = -5, azimuth = 4, roll = 0;
@@ -106,6 +119,14 @@ struct OnOffColours {
   uint32_t half;  // the second diagonal half, equal to fill when the cell is not split
 };
 OnOffColours OnOffCellColours(int32_t value, bool editable);
+
+// The hysteresis band left of X boundary i: where an output switched on at the boundary
+// stays on while the speed falls back by `hysteresis` (in display units, rpm). Fractions
+// 0..1 of the grid's width, placed between the boundaries as the grid places them.
+struct OnOffBand {
+  double from = 0, to = 0;
+};
+OnOffBand OnOffHysteresisBand(const CAxe& x, int i, bool proportional, double hysteresis);
 
 struct SurfaceTriangle {
   float x[3], y[3];

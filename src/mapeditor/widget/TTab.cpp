@@ -138,6 +138,12 @@ void TTab::SetLive(const LiveInputs& in) {
   update();
 }
 
+void TTab::SetProportionalGrid(bool on) {
+  if (proportional_ == on) return;
+  proportional_ = on;
+  Redraw();
+}
+
 void TTab::SetTrailEnabled(bool on) {
   trailEnabled_ = on;
   trailCount_ = 0;

@@ -67,6 +67,11 @@ class TTab : public QWidget, private ITabHost {
   // The position selector (Beginning 0, Centre 1, End 2) of editors that show it.
   int Position() const { return position_; }
 
+  // Spacing of the compact on/off grid: boundaries at their values, or evenly. The host
+  // chooses it per table; the grid's own picture button toggles it.
+  void SetProportionalGrid(bool on);
+  bool ProportionalGrid() const { return proportional_; }
+
   // The fading trail of live operating points (off by default).
   void SetTrailEnabled(bool on);
   bool TrailEnabled() const { return trailEnabled_; }

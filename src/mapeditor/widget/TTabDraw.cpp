@@ -63,6 +63,14 @@ QString AxisLabel(const CAxe& a, int lang) {
   return LangQ(a.label[0] ? a.label : a.name, lang);
 }
 
+// The label with its unit in brackets, unless the label already names the unit ("STPS [V]").
+QString AxisCaption(const CAxe& a, int lang) {
+  const QString label = AxisLabel(a, lang);
+  if (!a.unit[0]) return label;
+  const QString unit = QStringLiteral("[%1]").arg(QString::fromUtf8(a.unit));
+  return label.endsWith(unit) ? label : label + QLatin1Char(' ') + unit;
+}
+
 QFont PixelFont(const QFont& base, int px, bool bold = false, bool italic = false) {
   QFont f = base;
   f.setPixelSize(std::max(6, px));
@@ -322,7 +330,11 @@ void TTab::DrawToolbar(QPainter& p) {
       DrawTabIcon(p, icon, ir, b.available);
     } else {
       p.setPen(b.available ? QColor(Qt::black) : kFullSel);
-      const QFont f = PixelFont(font(), b.rect.height() < 20 ? 10 : 11, down);
+      int size = b.rect.height() < 20 ? 10 : 11;
+      QFont f = PixelFont(font(), size, down);
+      // A long caption ("RPM und IAP") takes a smaller type before it loses letters.
+      while (size > 8 && QFontMetrics(f).horizontalAdvance(b.caption) > b.rect.width() - 4)
+        f = PixelFont(font(), --size, down);
       p.setFont(f);
       p.drawText(b.rect, Qt::AlignCenter,
                  QFontMetrics(f).elidedText(b.caption, Qt::ElideRight, b.rect.width() - 4));
@@ -753,6 +765,11 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
   const CAxe& D = s.data;
   const Plot2D& pl = plot_;
   const int curves = model_->CurveCount();
+  // Without a toolbar, the picture button back to the table sits in the lower left corner.
+  const QRect toTable = !(model_->Options() & OPT_TOOLBAR) && !printMode_ &&
+                                !(model_->View() & VIEW_TABLE) && (model_->Options() & OPT_TABLE)
+                            ? QRect(view.left(), view.bottom() - 20, 20, 20)
+                            : QRect();
   const QRect area(pl.left, pl.bottom - pl.height, pl.width, pl.height);
   const bool rpmX = H.NameIs("RPM");
 
@@ -818,9 +835,7 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
       lastRight = x + w / 2;
     }
     // Axis unit at the end of the labels.
-    const QString unitText =
-        AxisLabel(H, lang) +
-        (H.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(H.unit)) : QString());
+    const QString unitText = AxisCaption(H, lang);
     p.setFont(PixelFont(font(), 11, true));
     p.drawText(QRect(area.right() - 200, area.top() - 16, 200, 14),
                Qt::AlignRight | Qt::AlignVCenter, unitText);
@@ -846,11 +861,11 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
       if (std::fabs(k - std::round(k)) > 1e-6) continue;
       if (y + 7 > lastTop) continue;
       const QString text = TickText(ranges_.dStep.label, (raw - raise) * D.scale, D.unit);
+      const QRect place = curves > 1 ? QRect(area.right() + 4, y - 7, 40, 14)
+                                     : QRect(area.left() - 45, y - 7, 40, 14);
+      if (place.intersects(toTable)) continue;  // the picture button keeps its corner
       p.setPen(Qt::black);
-      if (curves > 1)
-        p.drawText(QRect(area.right() + 4, y - 7, 40, 14), Qt::AlignLeft | Qt::AlignVCenter, text);
-      else
-        p.drawText(QRect(area.left() - 45, y - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, text);
+      p.drawText(place, (curves > 1 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
       lastTop = y - 7;
     }
     p.setFont(PixelFont(font(), 11, true));
@@ -873,11 +888,14 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
         if (active != (pass == 0)) continue;
         int c, r;
         const ScreenPoint st = CurveStartPoint(pl, *model_, k);
-        if (!model_->CurvePointCell(k, 0, c, r) || std::abs(st.y - lastLabelY) < 12) continue;
+        const QRect place(area.left() - 44, st.y - 7, 40, 14);
+        if (!model_->CurvePointCell(k, 0, c, r) || std::abs(st.y - lastLabelY) < 12 ||
+            place.intersects(toTable))
+          continue;
         lastLabelY = st.y;
         p.setPen(active ? QColor(Qt::black) : kFullSel);
         p.setFont(PixelFont(font(), 10, active));
-        p.drawText(QRect(area.left() - 44, st.y - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(place, Qt::AlignRight | Qt::AlignVCenter,
                    CellText(swap ? c : -1, swap ? -1 : r) + unit);
         if (pass == 0) lastLabelY = st.y;
       }
@@ -906,15 +924,20 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
   if ((s.flags & SF_RANGE_START_LIMITER) && rpmX)
     limiterLine(model_->startLimiterRpm, GRAPH_START_LIMITER, QColor(0xA0, 0x80, 0x10));
 
-  // 6. Ghost curve.
-  if (D.companionValues && D.companionCount > 0) {
-    QPolygonF ghost;
-    for (int i = 0; i < std::min(D.companionCount, H.count); ++i) {
-      const ScreenPoint sp = PlacePoint(pl, HorizontalPos(H, i), D.companionValues[i], curves - 1);
-      ghost << QPointF(sp.x, sp.y);
+  // 6. Ghost curve: the companion sheet's curve behind the active one.
+  {
+    GhostPoint ghostPoints[MAX_X];
+    const int n = GhostCurve(*model_, activeCurve_, ghostPoints, MAX_X);
+    if (n > 0) {
+      QPolygonF ghost;
+      for (int i = 0; i < n; ++i) {
+        const ScreenPoint sp =
+            PlacePoint(pl, ghostPoints[i].pos, ghostPoints[i].value, activeCurve_);
+        ghost << QPointF(sp.x, sp.y);
+      }
+      p.setPen(QPen(Rgb(s.colours[1]), 2));
+      p.drawPolyline(ghost);
     }
-    p.setPen(QPen(Rgb(s.colours[1]), 2));
-    p.drawPolyline(ghost);
   }
   // 7. Curves, inactive first so the active one lies on top.
   const bool leftExtend = !(s.flags & SF_NO_LEFT_EXTEND),
@@ -1016,9 +1039,8 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(rubber_.normalized());
   }
-  if (!(model_->Options() & OPT_TOOLBAR) && !printMode_ && !(model_->View() & VIEW_TABLE) &&
-      (model_->Options() & OPT_TABLE)) {
-    toggleRect_ = QRect(view.left(), view.bottom() - 20, 20, 20);
+  if (!toTable.isNull()) {
+    toggleRect_ = toTable;
     DrawTabIcon(p, TabIcon::ToTable, toggleRect_, true);
   }
 }
@@ -1164,8 +1186,7 @@ void TTab::Draw3D(QPainter& p, const QRect& view) {
   p.setFont(bold);
   p.setPen(Qt::black);
   p.drawText(QRect(panel.left(), panel.top() + 2, panel.width(), 18), Qt::AlignCenter,
-             AxisLabel(D, lang) +
-                 (D.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(D.unit)) : QString()));
+             AxisCaption(D, lang));
   const QRect bar(panel.left() + 14, panel.top() + 26, 22, std::max(40, panel.height() - 40));
   for (int b = 0; b < 61; ++b) {
     const int y0 = bar.bottom() + 1 - (b + 1) * bar.height() / 61;
@@ -1263,6 +1284,19 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
         p.drawPolygon(tri);
       }
     }
+  // The hysteresis left of each speed boundary, hatched in orange, which shows on both
+  // the off and the on colour.
+  if (model_->onOffHysteresis > 0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QBrush(QColor(0xF0, 0x80, 0x00), Qt::BDiagPattern));
+    for (int i = 0; i < nx; ++i) {
+      const OnOffBand band = OnOffHysteresisBand(s.x, i, proportional_, model_->onOffHysteresis);
+      const int left = g.left() + static_cast<int>(std::lround(band.from * g.width()));
+      const int right = bx(i);
+      if (right > left) p.drawRect(QRect(left, g.top(), right - left, g.height()));
+    }
+    p.setBrush(Qt::NoBrush);
+  }
   // Boundaries with their values.
   const QFont tickFont = PixelFont(font(), 11);
   p.setFont(tickFont);
@@ -1299,18 +1333,13 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
   p.drawRect(g.adjusted(0, 0, -1, -1));
   const int lang = model_->Language();
   p.setFont(PixelFont(font(), 11, true));
-  p.drawText(
-      QRect(g.left(), g.bottom() + 20, g.width(), 16), Qt::AlignCenter,
-      AxisLabel(s.x, lang) +
-          (s.x.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(s.x.unit)) : QString()));
+  p.drawText(QRect(g.left(), g.bottom() + 20, g.width(), 16), Qt::AlignCenter,
+             AxisCaption(s.x, lang));
   if (!s.y.collapsed) {
     p.save();
     p.translate(g.left() - 62, g.center().y());
     p.rotate(-90);
-    p.drawText(
-        QRect(-g.height() / 2, -2, g.height(), 16), Qt::AlignCenter,
-        AxisLabel(s.y, lang) +
-            (s.y.unit[0] ? QStringLiteral(" [%1]").arg(QString::fromUtf8(s.y.unit)) : QString()));
+    p.drawText(QRect(-g.height() / 2, -2, g.height(), 16), Qt::AlignCenter, AxisCaption(s.y, lang));
     p.restore();
   }
   if (drag_ == Drag::OnOffRubber) {

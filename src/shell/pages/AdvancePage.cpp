@@ -90,6 +90,9 @@ void AdvancePage::LoadExtra(const SettingsImage& img) {
   TTabModel& m = tab_->Model();
   const int shown = m.CurrentIndex();
   for (int map = 0; map < 2; ++map) LoadAdvance(img, map, *m.Sheet(map));
+  // Each map's graph shows the other one behind it.
+  ShowAsGhost(*m.Sheet(0), *m.Sheet(1));
+  ShowAsGhost(*m.Sheet(1), *m.Sheet(0));
   m.SelectSheet(shown < 0 ? 0 : shown);
   editors_->Reload(tab_);
 }

@@ -108,6 +108,15 @@ void StoreAdvance(SettingsImage& img, int map, const CSheet& s) {
   img.setB(Map(id).columnsByte, Clamp(s.x.count, 1, kMapCols));
 }
 
+void ShowAsGhost(CSheet& s, const CSheet& other) {
+  s.x.companionValues = other.x.values;
+  s.x.companionCount = other.x.count;
+  s.y.companionValues = other.y.values;
+  s.y.companionCount = other.y.collapsed ? 0 : other.y.count;
+  s.data.companionValues = other.data.values;
+  s.data.companionCount = mapeditor::MAX_CELLS;
+}
+
 // ---- servo map ----------------------------------------------------------------------
 
 int ServoAxisUse(const CSheet& s, int oldUse) {

@@ -27,6 +27,9 @@ void ShapeLoadAxis(mapeditor::CAxe& y, int loadSensor, bool fixedTp);
 // Advance map 0 or 1.
 void LoadAdvance(const settings::SettingsImage& img, int map, mapeditor::CSheet& s);
 void StoreAdvance(settings::SettingsImage& img, int map, const mapeditor::CSheet& s);
+// The other map drawn as the ghost curve of a map's 2D graph: its points, load points
+// (none while it has no load axis) and cells. Counts follow the other map as loaded.
+void ShowAsGhost(mapeditor::CSheet& s, const mapeditor::CSheet& other);
 
 // Servo map. Axis use (byte 380) from the collapsed flags.
 int ServoAxisUse(const mapeditor::CSheet& s, int oldUse);

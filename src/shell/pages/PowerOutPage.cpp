@@ -149,6 +149,7 @@ void PowerOutPage::LoadExtra(const SettingsImage& img) {
     CSheet& pwm = *o.pwm->Model().Sheet(0);
     if (mode != o.shapedMode || sensor != o.shapedSensor) {
       ShapeOnOff(on, mode, sensor);
+      o.onOff->SetProportionalGrid(on.x.proportional != 0);
       ShapeLoadAxis(pwm.y, sensor, false);
       pwm.y.optional = sensor == kLoadNone ? 2 : 0;
       pwm.y.collapsed = sensor == kLoadNone ? 1 : 0;
@@ -163,6 +164,8 @@ void PowerOutPage::LoadExtra(const SettingsImage& img) {
       on.y.values[0] = std::min(on.y.values[0], 99);
       on.y.values[1] = std::min(on.y.values[1], 100);
     }
+    // The grid shows the hysteresis the spin field holds (loaded before this).
+    o.onOff->Model().onOffHysteresis = o.hyster->value();
     editors_->Reload(o.onOff);
     editors_->Reload(o.pwm);
   }

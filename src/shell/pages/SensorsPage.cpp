@@ -23,30 +23,20 @@ constexpr uint32_t kSensorSheetFlags = SF_SWAP_AXES | SF_NO_LEFT_EXTEND | SF_NO_
 const ScaleStep kLoadSteps[] = {{100, 10, 10, 10, 20}, {1000, 50, 50, 50, 100}};
 const ScaleStep kVoltSteps[] = {{2, 0.5, 0.25, 0.25, 0.5}, {5, 1, 0.5, 0.5, 1}};
 
-// A calibration curve: a collapsed X, two load points, the voltage.
-void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const char* yLabel,
-                      const char* yUnit, int yMax, bool yEditable) {
+// A sensor curve: the voltage over the sensor's points (Y), with X collapsed to xCount points.
+void SetUpSensorCurve(TTab* tab, const char* sheet, uint32_t flags, int xCount, const AxisSetup& y,
+                      const char* yLabel) {
   TTabModel& m = tab->Model();
-  const int s = m.AddSheet(sheet, "", yName, "Voltage", 2, 2, kSensorSheetFlags);
+  const int s = m.AddSheet(sheet, "", y.name, "Voltage", xCount, y.count, flags);
   AxisSetup x;
   x.name = "";
   x.maximum = 1;
-  x.count = 2;
+  x.count = xCount;
   x.optional = 2;
   x.collapsed = 1;
   m.SetAxis(s, 1, x);
-  AxisSetup y;
-  y.name = yName;
-  y.unit = yUnit;
-  y.maximum = yMax;
-  y.count = 2;
-  y.minimumCount = 2;
-  y.editable = yEditable ? 1 : 0;
-  y.flags = 1;
-  y.scaleSteps = kLoadSteps;
-  y.scaleStepCount = 2;
   m.SetAxis(s, 2, y);
-  m.Sheet(s)->y.SetLabel(yLabel);
+  if (yLabel) m.Sheet(s)->y.SetLabel(yLabel);
   AxisSetup d;
   d.name = "Voltage";
   d.unit = "V";
@@ -57,10 +47,39 @@ void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const cha
   m.SetAxis(s, 4, d);
   m.Sheet(s)->data.SetLabel(kVoltage);
   m.SelectSheet(s);
+}
+
+// A calibration curve: two load points.
+void SetUpCalibration(TTab* tab, const char* sheet, const char* yName, const char* yLabel,
+                      const char* yUnit, int yMax, bool yEditable) {
+  AxisSetup y;
+  y.name = yName;
+  y.unit = yUnit;
+  y.maximum = yMax;
+  y.count = 2;
+  y.minimumCount = 2;
+  y.editable = yEditable ? 1 : 0;
+  y.flags = 1;
+  y.scaleSteps = kLoadSteps;
+  y.scaleStepCount = 2;
+  SetUpSensorCurve(tab, sheet, kSensorSheetFlags, 2, y, yLabel);
   // One narrow value column leaves the rest of the width to the curve.
-  m.visibleColumns = 3;
-  m.visibleRows = 2;
+  tab->Model().visibleColumns = 3;
+  tab->Model().visibleRows = 2;
   tab->setFixedSize(600, 260);
+}
+
+// The lambda curve: voltage over six AFR points. The unit keeps no lambda settings, so the
+// table has no place in the image; it is made, named and fed like the others, and hidden.
+void SetUpLambda(TTab* tab) {
+  AxisSetup y;
+  y.name = "AFR";
+  y.maximum = 250;
+  y.scale = 0.1;
+  y.count = 6;
+  y.flags = 1;
+  SetUpSensorCurve(tab, "Lambda sensor", SF_FOLLOW_ACTUAL | SF_SWAP_AXES, 1, y, nullptr);
+  tab->setFixedSize(250, 220);
 }
 
 }  // namespace
@@ -98,9 +117,13 @@ SensorsPage::SensorsPage(ParameterPages& pages, QWidget* parent)
   iap_->setObjectName(QStringLiteral("TabIapSensor"));
   SetUpCalibration(iap_, "###IAP sensor##IAP-Sensor##Snímač IAP", "IAP", "###Pressure##Druck##Tlak",
                    "kPa", 999, true);
+  lambda_ = editors_->Make(options, 44, this, nullptr);
+  lambda_->setObjectName(QStringLiteral("TabLambdaSensor"));
+  SetUpLambda(lambda_);
   // The two curves share the place: only one is shown for a load sensor.
   tables->addWidget(tp_);
   tables->addWidget(iap_);
+  tables->addWidget(lambda_);
   tables->addStretch(1);
   outer->addStretch(1);
   FillItems();
@@ -139,6 +162,7 @@ void SensorsPage::RefreshStatus() {
   tps0_->setVisible(sensor == kLoadTp);
   tps100_->setVisible(sensor == kLoadTp);
   iap_->setVisible(sensor == kLoadIap);
+  lambda_->setVisible(false);
   servoSensor_->setVisible(true);
 }
 

@@ -1,5 +1,6 @@
 // Page 2, "Sensors": the load sensor, the servo sensor input and the
-// two-point calibrations of the throttle and pressure sensors.
+// two-point calibrations of the throttle and pressure sensors (and the lambda
+// curve, made but never shown).
 #pragma once
 
 #include <QPushButton>
@@ -18,6 +19,7 @@ class SensorsPage : public MapPage {
 
   mapeditor::TTab* TpEditor() const { return tp_; }
   mapeditor::TTab* IapEditor() const { return iap_; }
+  mapeditor::TTab* LambdaEditor() const { return lambda_; }
   // BitBtnTps0Click (row 0) and BitBtnTps100Click (row 1): the live sensor voltage.
   void TakeTpVoltage(int row);
 
@@ -35,6 +37,7 @@ class SensorsPage : public MapPage {
   QPushButton* tps100_ = nullptr;
   mapeditor::TTab* tp_ = nullptr;
   mapeditor::TTab* iap_ = nullptr;
+  mapeditor::TTab* lambda_ = nullptr;  // hidden: the unit has no lambda settings
 };
 
 }  // namespace ravset::shell
