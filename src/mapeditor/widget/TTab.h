@@ -89,6 +89,9 @@ class TTab : public QWidget, private ITabHost {
 
   // Renders everything into the image at once.
   void Render();
+  // Draws the live marks (actual position, live RPM) again over the last picture: what a new
+  // operating point costs when nothing else changed.
+  void ComposeLive();
 
  signals:
   void tableChanged(int sheet, uint32_t mask);
@@ -127,6 +130,12 @@ class TTab : public QWidget, private ITabHost {
   // layout and drawing (TTabDraw.cpp)
   void RebuildToolbar();
   void LayoutViews();
+  void RenderBase(QImage& target);
+  void PaintLive();  // image_ := base_ plus the live marks
+  void DrawLive(QPainter& p);
+  void DrawTableLive(QPainter& p, const CSheet& s);
+  void Draw2DLive(QPainter& p, const CSheet& s);
+  QRectF LampRect() const;
   void DrawTabs(QPainter& p);
   void DrawTitle(QPainter& p);
   void DrawToolbar(QPainter& p);
@@ -179,6 +188,9 @@ class TTab : public QWidget, private ITabHost {
 
   std::unique_ptr<TTabModel> model_;
   QImage image_;
+  QImage base_;             // the picture without the live marks, for sheets that follow
+  bool liveLayer_ = false;  // image_ is base_ plus the live marks
+  int32_t liveRpmDrawn_ = -1;
   bool printMode_ = false;
   bool whiteBackground_ = false;
   qreal pictureScale_ = 0;

@@ -136,15 +136,10 @@ void TTab::Hover(QPoint pos) {
             if (std::abs(pos.x() - box.right()) <= 2) hoverEdge_ |= 4;
             if (std::abs(pos.y() - box.bottom()) <= 2) hoverEdge_ |= 8;
           }
-          if (s->sel.rectFlag) {
-            const int leg = std::min(l.cellHeight, l.cellWidth) / 2;
-            const QPoint corners[4] = {box.topLeft(), box.topRight(), box.bottomLeft(),
-                                       box.bottomRight()};
-            for (const QPoint& k : corners) {
-              const int dx = std::abs(pos.x() - k.x()), dy = std::abs(pos.y() - k.y());
-              if (box.contains(pos) && dx + dy <= leg) hoverMarker_ = true;
-            }
-          }
+          ScreenTriangle tri[4];
+          const int n = TableInterpolationMarkers(l, *s, tri);
+          for (int k = 0; k < n; ++k)
+            hoverMarker_ = hoverMarker_ || InTriangle(tri[k], pos.x(), pos.y());
         }
         const InPlaceEditor& ed = model_->editor;
         if (ed.active && ValueRect(ed.column, ed.row).contains(pos)) hoverEditor_ = true;
@@ -165,6 +160,12 @@ void TTab::Hover(QPoint pos) {
       if (!plotView_.isEmpty() && plotView_.contains(pos)) {
         overGraph_ = true;
         hoverTarget_ = GraphTargetAt(pos);
+        if (hoverTarget_ == -100 && plotValid_ && s->data.editable) {
+          ScreenTriangle tri[4];
+          const int n = GraphInterpolationMarkers(plot_, *model_, tri);
+          for (int k = 0; k < n; ++k)
+            hoverMarker_ = hoverMarker_ || InTriangle(tri[k], pos.x(), pos.y());
+        }
       }
       if (!view3D_.isEmpty() && view3D_.contains(pos)) {
         overGraph_ = true;
@@ -489,6 +490,10 @@ void TTab::PressTable(QMouseEvent* e) {
 
 void TTab::Press2D(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
+  if (hoverMarker_ && hoverTarget_ == -100) {
+    Command(101);
+    return;
+  }
   if (hoverTarget_ != -100) {
     model_->BeginGraphDrag();
     drag_ = Drag::Point;
