@@ -393,6 +393,51 @@ TEST(TabWidgetTest, TableViewIsAnAccessibleTable) {
   EXPECT_TRUE(focus->state().selected);
 }
 
+// ---------------------------------------------------------------- live marks
+
+// A new operating point redraws only the live marks over the kept picture; what shows must
+// be what a whole new drawing shows.
+TEST(TabWidgetTest, LiveMarksOverTheKeptPictureMatchAWholeDrawing) {
+  for (int view : {5, 6}) {
+    auto tab = AdvanceTab();
+    tab->Command(view);
+    auto feed = [&](int rpm) {
+      LiveInputs in;
+      in.rpm = rpm;
+      in.tp = 30;
+      tab->SetLive(in);
+      for (int i = 0; i < 4; ++i) tab->Tick();  // the position follows on every other tick
+    };
+    feed(4200);
+    const QImage before = tab->Picture().copy();
+    // Another cell; in the 2D graph also an RPM inside the same cell, which moves the line.
+    for (int rpm : {9000, 9100}) {
+      feed(rpm);
+      const QImage live = tab->Picture().copy();
+      EXPECT_NE(live, before) << view << " " << rpm;
+      tab->Render();
+      EXPECT_EQ(live, tab->Picture()) << view << " " << rpm;
+    }
+  }
+}
+
+TEST(TabWidgetTest, ClickOnAGraphInterpolationFlagInterpolates) {
+  auto tab = AdvanceTab();
+  tab->Command(6);
+  CSheet& s = *tab->Model().Current();
+  s.Cell(5, 3) = s.Cell(5, 3) + 9;  // a bump inside the rectangle
+  tab->Model().SelectCells(3, 2, 7, 4);
+  tab->Render();
+  const int32_t expected = InterpolatedValue(s, 5, 3);
+  ASSERT_NE(expected, s.Cell(5, 3));
+  ScreenTriangle tri[4];
+  ASSERT_EQ(GraphInterpolationMarkers(tab->Plot(), tab->Model(), tri), 4);
+  const QPoint at((tri[0].p[0].x * 2 + tri[0].p[1].x) / 3, (tri[0].p[0].y * 2 + tri[0].p[2].y) / 3);
+  QTest::mouseMove(tab.get(), at);
+  QTest::mouseClick(tab.get(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(s.Cell(5, 3), expected);
+}
+
 // ---------------------------------------------------------------- live trail
 
 TEST(TabWidgetTest, LiveTrailIsOffByDefaultAndFollowsNewPoints) {

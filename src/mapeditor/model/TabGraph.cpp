@@ -249,6 +249,8 @@ int GraphInterpolationMarkers(const Plot2D& p, const TTabModel& tab, ScreenTrian
   for (int a = 0; a < 2; ++a)
     for (int b = 0; b < 2; ++b) {
       ScreenPoint pt;
+      // A run along one axis has two corners, not four.
+      if ((a == 1 && cs[1] == cs[0]) || (b == 1 && rs[1] == rs[0])) continue;
       if (!CellPlace(p, tab, cs[a], rs[b], pt)) continue;
       // The flag points from its end of the rectangle toward the other end.
       const bool low = swap ? rs[b] == std::min(rs[0], rs[1]) : cs[a] == std::min(cs[0], cs[1]);
