@@ -381,16 +381,39 @@ TEST(TabWidgetTest, TableViewIsAnAccessibleTable) {
   EXPECT_EQ(t->columnCount(), 15);
   EXPECT_EQ(t->columnDescription(14), "12 000");
   EXPECT_EQ(t->rowDescription(9), "100");
+  // A cell is named by its headers and carries its value with the unit.
   QAccessibleInterface* cell = t->cellAt(3, 7);
   ASSERT_TRUE(cell);
-  EXPECT_EQ(cell->text(QAccessible::Name), tab->CellText(7, 3));
   EXPECT_EQ(cell->role(), QAccessible::Cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), "RPM 5 000, TP 15 %");
+  EXPECT_EQ(cell->text(QAccessible::Value), tab->CellText(7, 3) + " °");
+  QAccessibleTableCellInterface* ci = cell->tableCellInterface();
+  ASSERT_TRUE(ci);
+  ASSERT_EQ(ci->columnHeaderCells().size(), 1);
+  QAccessibleInterface* colHeader = ci->columnHeaderCells().first();
+  EXPECT_EQ(colHeader->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(colHeader->text(QAccessible::Name), "RPM 5 000");
+  ASSERT_EQ(ci->rowHeaderCells().size(), 1);
+  EXPECT_EQ(ci->rowHeaderCells().first()->role(), QAccessible::RowHeader);
+  EXPECT_EQ(ci->rowHeaderCells().first()->text(QAccessible::Name), "TP 15 %");
+  // Headers and cells are children the table finds again.
+  for (QAccessibleInterface* c : {cell, colHeader, ci->rowHeaderCells().first()}) {
+    const int index = a->indexOfChild(c);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(a->child(index), c);
+    EXPECT_EQ(c->parent(), a);
+  }
+  EXPECT_EQ(a->childCount(), 15 + 10 + 150);
+
+  // The focused cell follows clicks and caret moves; the control describes it.
   QTest::mouseClick(tab.get(), Qt::LeftButton, {}, CellCentre(*tab, 7, 3));
+  EXPECT_EQ(tab->accessibleDescription(), "RPM 5 000, TP 15 %: " + tab->CellText(7, 3) + " °");
+  tab->HandleKey(Qt::Key_Right, Qt::NoModifier);
   QAccessibleInterface* focus = a->focusChild();
   ASSERT_TRUE(focus);
-  EXPECT_EQ(focus->tableCellInterface()->columnIndex(), 7);
+  EXPECT_EQ(focus->tableCellInterface()->columnIndex(), 8);
   EXPECT_EQ(focus->tableCellInterface()->rowIndex(), 3);
-  EXPECT_TRUE(focus->state().selected);
+  EXPECT_EQ(tab->accessibleDescription(), "RPM 6 000, TP 15 %: " + tab->CellText(8, 3) + " °");
 }
 
 // ---------------------------------------------------------------- live marks

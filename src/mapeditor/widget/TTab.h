@@ -82,6 +82,13 @@ class TTab : public QWidget, private ITabHost {
   int ValueLabels() const { return valueLabels_; }
   QMenu* PopupMenu() const { return menu_; }
   QString CellText(int column, int row) const;  // what the table shows (-1: header)
+  // What a screen reader says: a header as its axis and value ("RPM 4 000"), a cell as its
+  // column and row headers; the value with the data unit.
+  QString AccessibleName(int column, int row) const;
+  QString AccessibleValue(int column, int row) const;
+  // Where a cell (column, row), X value (row -1) or Y value (column -1) is drawn; empty when
+  // scrolled out of view or the table is not shown.
+  QRect ValueRect(int column, int row) const;
   QString SheetTitle() const;
   QRect GraphRect() const;  // the graph area of the current view, for Copy graph
   QRect ButtonRect(int command) const;
@@ -164,7 +171,6 @@ class TTab : public QWidget, private ITabHost {
   void BuildMenu(QPoint pos);
   int GraphTargetAt(QPoint pos) const;
   bool SpinAt(QPoint pos, int& column, int& row, int& button) const;
-  QRect ValueRect(int column, int row) const;
   QFont EditorFont(const QRect& cell) const;  // the in-place editor's text, caret and clicks
   QRect SpinRect(int column, int row) const;
   void RunButton(int command);
@@ -185,6 +191,8 @@ class TTab : public QWidget, private ITabHost {
   bool UpdateAvailability();
 
   QString Lang(const char* langText) const;
+  // The keyboard cursor moved: screen readers hear of the cell it is on.
+  void AnnounceCursor();
 
   std::unique_ptr<TTabModel> model_;
   QImage image_;

@@ -160,6 +160,34 @@ QString TTab::CellText(int column, int row) const {
   return {};
 }
 
+QString TTab::AccessibleName(int column, int row) const {
+  const CSheet* s = model_->Current();
+  if (!s) return {};
+  const int lang = model_->Language();
+  auto header = [&](const CAxe& ax, int c, int r) {
+    const QString value = CellText(c, r);
+    if (value.isEmpty()) return QString();
+    const QString unit = ax.stringViewCount > 0 ? QString() : QString::fromUtf8(ax.unit);
+    return AxisLabel(ax, lang) + QLatin1Char(' ') + value +
+           (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+  };
+  if (row == -1) return header(s->x, column, -1);
+  if (column == -1) return header(s->y, -1, row);
+  // A cell is named by where it stands; a collapsed axis says nothing.
+  QStringList parts;
+  if (!s->x.collapsed) parts << header(s->x, column, -1);
+  if (!s->y.collapsed) parts << header(s->y, -1, row);
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
+QString TTab::AccessibleValue(int column, int row) const {
+  const CSheet* s = model_->Current();
+  const QString v = CellText(column, row);
+  if (!s || v.isEmpty() || s->data.unit[0] == 0) return v;
+  return v + QLatin1Char(' ') + QString::fromUtf8(s->data.unit);
+}
+
 // ---------------------------------------------------------------- render
 
 void TTab::Render() {

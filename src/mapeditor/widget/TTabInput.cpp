@@ -15,6 +15,7 @@
 #include "mapeditor/model/FormatValue.h"
 #include "mapeditor/model/TabClipboard.h"
 #include "mapeditor/widget/TTab.h"
+#include "mapeditor/widget/TabAccessible.h"
 
 namespace ravset::mapeditor {
 
@@ -346,6 +347,7 @@ void TTab::mousePressEvent(QMouseEvent* e) {
   const int view = model_->View();
   if ((view & VIEW_TABLE) && !(view & VIEW_ONOFF) && overTable_) {
     PressTable(e);
+    AnnounceCursor();
   } else if (!plotView_.isEmpty() && plotView_.contains(pos)) {
     Press2D(e);
   } else if (!view3D_.isEmpty() && view3D_.contains(pos) && !over3DPanel_) {
@@ -1191,14 +1193,26 @@ bool TTab::HandleKey(int key, Qt::KeyboardModifiers mods, const QString& text) {
     used = false;
   }
   if (used) {
-    if (QAccessible::isActive() && table) {
-      QAccessibleEvent ev(this, QAccessible::Focus);
-      ev.setChild(-1);
-      QAccessible::updateAccessibility(&ev);
-    }
+    if (table) AnnounceCursor();
     Redraw();
   }
   return used;
+}
+
+void TTab::AnnounceCursor() {
+  const CSheet* s = model_->Current();
+  if (!s) return;
+  const int c = s->sel.cursorC, r = s->sel.cursorR;
+  // Read with the control's name by readers that do not walk the table.
+  const QString name = AccessibleName(c, r);
+  setAccessibleDescription(name.isEmpty() ? QString()
+                                          : name + QStringLiteral(": ") + AccessibleValue(c, r));
+  if (!QAccessible::isActive()) return;
+  const int index = AccessibleCellIndex(QAccessible::queryAccessibleInterface(this), r, c);
+  if (index < 0) return;
+  QAccessibleEvent ev(this, QAccessible::Focus);
+  ev.setChild(index);
+  QAccessible::updateAccessibility(&ev);
 }
 
 void TTab::focusInEvent(QFocusEvent*) {
