@@ -501,28 +501,45 @@ TEST(TabWidgetPictures, AdvanceMapInEveryViewAtOneAndTwoTimes) {
                                {"advance-2d", 6, 0},
                                {"advance-3d-iso1", 7, 17},
                                {"advance-3d-top", 7, 16}};
-  for (qreal scale : {1.0, 2.0})
-    for (const auto& c : cases) {
-      auto tab = AdvanceTab();
-      tab->Model().baseAdvance = 6;  // the unit's advance below the first RPM point
-      LiveInputs in;
-      in.rpm = 4200;
-      in.tp = 30;
-      tab->SetLive(in);
-      tab->Model().UpdateActualPosition();
-      tab->Model().SelectCells(6, 2, 8, 4);
-      tab->Command(c.command);
-      if (c.angles) tab->Command(c.angles);
-      tab->SetPictureScale(scale);
-      const QImage& img = tab->Picture();
-      EXPECT_EQ(img.width(), qRound(tab->width() * scale));
-      const QString file = QStringLiteral("%1/%2@%3x.png").arg(PngDir(), c.name).arg(scale);
-      EXPECT_TRUE(img.save(file)) << file.toStdString();
-      if (c.angles == 17) {
-        // Height colours: the lowest cells blue, the highest red.
-        const CSheet& s = *tab->Model().Current();
-        EXPECT_EQ(s.Cell(0, 9), Advance(10, 100));
+  const char* languages[] = {"", "-de", "-cs"};
+  for (int lang = 0; lang < 3; ++lang)
+    for (qreal scale : {1.0, 2.0})
+      for (const auto& c : cases) {
+        auto tab = AdvanceTab();
+        tab->SetLanguage(lang);
+        tab->Model().baseAdvance = 6;  // the unit's advance below the first RPM point
+        LiveInputs in;
+        in.rpm = 4200;
+        in.tp = 30;
+        tab->SetLive(in);
+        tab->Model().UpdateActualPosition();
+        tab->Model().SelectCells(6, 2, 8, 4);
+        tab->Command(c.command);
+        if (c.angles) tab->Command(c.angles);
+        tab->SetPictureScale(scale);
+        const QImage& img = tab->Picture();
+        EXPECT_EQ(img.width(), qRound(tab->width() * scale));
+        const QString file =
+            QStringLiteral("%1/%2%3@%4x.png").arg(PngDir(), c.name, languages[lang]).arg(scale);
+        EXPECT_TRUE(img.save(file)) << file.toStdString();
+        if (c.angles == 17) {
+          // Height colours: the lowest cells blue, the highest red.
+          const CSheet& s = *tab->Model().Current();
+          EXPECT_EQ(s.Cell(0, 9), Advance(10, 100));
+        }
       }
+}
+
+// Rotated and counted texts are longest in Czech; a few rows leave the least room for them.
+TEST(TabWidgetPictures, ResizableTableInEveryLanguage) {
+  const char* languages[] = {"en", "de", "cs"};
+  for (int lang = 0; lang < 3; ++lang)
+    for (qreal scale : {1.0, 2.0}) {
+      auto tab = ResizableTab(15, 3);
+      tab->SetLanguage(lang);
+      tab->SetPictureScale(scale);
+      EXPECT_TRUE(tab->Picture().save(
+          QStringLiteral("%1/resizable-%2@%3x.png").arg(PngDir(), languages[lang]).arg(scale)));
     }
 }
 

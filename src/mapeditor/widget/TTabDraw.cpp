@@ -367,7 +367,12 @@ void TTab::DrawToolbar(QPainter& p) {
       DrawTabIcon(p, icon, ir, b.available);
     } else {
       p.setPen(b.available ? QColor(Qt::black) : kFullSel);
-      const QFont f = PixelFont(font(), b.rect.height() < 20 ? 10 : 11, down);
+      // Longer captions (German) get a smaller type before they are cut.
+      int px = b.rect.height() < 20 ? 10 : 11;
+      while (px > 8 && QFontMetrics(PixelFont(font(), px, down)).horizontalAdvance(b.caption) >
+                           b.rect.width() - 4)
+        --px;
+      const QFont f = PixelFont(font(), px, down);
       p.setFont(f);
       p.drawText(b.rect, Qt::AlignCenter,
                  QFontMetrics(f).elidedText(b.caption, Qt::ElideRight, b.rect.width() - 4));
@@ -680,21 +685,44 @@ void TTab::DrawTable(QPainter& p) {
                      l.yColumnWidth, 18),
                Qt::AlignCenter, QStringLiteral("(%1)").arg(s.y.count));
   if (s.x.resizable && !s.x.collapsed && buttons_[23].shown) {
-    p.save();
-    const int x = buttons_[23].rect.left();
-    p.translate(x + 1, buttons_[24].rect.bottom() + 6);
-    p.rotate(90);
+    // Turned by 90 degrees below the buttons, down to the side graph or the bottom edge: on
+    // one line, else the count and the words on two, smaller until they fit.
+    const int x = buttons_[23].rect.left(), top = buttons_[24].rect.bottom() + 6;
+    int bottom = height() - 4;
+    if (!plotView_.isEmpty() && plotView_.top() > top && plotView_.right() >= x)
+      bottom = std::min(bottom, plotView_.top() - 4);
+    const int room = std::max(20, bottom - top);
     const QString count = QStringLiteral("(%1)").arg(s.x.count);
-    const QString text = count + QStringLiteral("  ") +
-                         LangQ("###Number of columns##Anzahl der Spalten##Počet sloupců", lang);
-    p.setFont(PixelFont(font(), 11, true));
-    // A table of one or two rows has no room for the words beside it: they would run into
-    // whatever lies below the table, so the count stands alone there.
-    const int room = l.CellsBottom() - buttons_[24].rect.bottom() - 6;
-    const QFontMetrics metrics(p.font());
-    const bool words = metrics.horizontalAdvance(text) <= room;
-    p.drawText(QRect(0, -16, std::max(room, metrics.horizontalAdvance(count)), 16),
-               Qt::AlignLeft | Qt::AlignVCenter, words ? text : count);
+    QString words = LangQ("###Number of columns##Anzahl der Spalten##Počet sloupců", lang);
+    const bool twoLinesFit = x + 1 + 32 <= width();
+    int px = 11;
+    bool twoLines = false;
+    for (; px >= 8; --px) {
+      const QFontMetrics fm(PixelFont(font(), px, true));
+      if (fm.horizontalAdvance(count + QStringLiteral("  ") + words) <= room) break;
+      if (twoLinesFit &&
+          std::max(fm.horizontalAdvance(count), fm.horizontalAdvance(words)) <= room) {
+        twoLines = true;
+        break;
+      }
+    }
+    // Where even that does not fit, the count stands alone rather than run into the graph.
+    if (px < 8) words.clear();
+    px = std::max(px, 8);
+    const QFont f = PixelFont(font(), px, true);
+    p.save();
+    p.translate(x + 1, top);
+    p.rotate(90);
+    p.setFont(f);
+    const int line = QFontMetrics(f).height();
+    if (twoLines) {
+      p.drawText(QRect(0, -line, room, line), Qt::AlignLeft | Qt::AlignVCenter, count);
+      p.drawText(QRect(0, -2 * line, room, line), Qt::AlignLeft | Qt::AlignVCenter, words);
+    } else {
+      p.drawText(QRect(0, -line, std::max(room, QFontMetrics(f).horizontalAdvance(count)), line),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 words.isEmpty() ? count : count + QStringLiteral("  ") + words);
+    }
     p.restore();
   }
 
@@ -896,7 +924,9 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
         lastLabelY = st.y;
         p.setPen(active ? QColor(Qt::black) : kFullSel);
         p.setFont(PixelFont(font(), 10, active));
-        p.drawText(QRect(area.left() - 44, st.y - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter,
+        // Kept above the horizontal axis's labels.
+        const int ly = std::min(st.y, area.bottom() - 7);
+        p.drawText(QRect(area.left() - 44, ly - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter,
                    CellText(swap ? c : -1, swap ? -1 : r) + unit);
         if (pass == 0) lastLabelY = st.y;
       }
