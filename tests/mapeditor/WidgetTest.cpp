@@ -444,6 +444,38 @@ TEST(TabWidgetTest, LiveMarksOverTheKeptPictureMatchAWholeDrawing) {
   }
 }
 
+// Columns named by a temperature follow it each at its own row.
+TEST(TabWidgetTest, TextColumnsMarkTheRowOfTheirTemperature) {
+  auto tab = ResizableTab(3, 4);  // Y points 10, 20, 30, 40
+  CSheet& s = *tab->Model().Current();
+  const char* parts[] = {"###Coolant##Kühlmittel##Chladivo", "Other", "###Inlet Air##Luft##Vzduch"};
+  for (int i = 0; i < 3; ++i) s.x.stringViews[i] = parts[i], s.x.values[i] = i;
+  s.x.stringViewCount = 3;
+  tab->Reload();
+  const QRgb mark = QColor(0x44, 0xF4, 0x44).darker(125).rgb();
+  auto marked = [&](int c, int r) {
+    const QRect cell = tab->ValueRect(c, r);
+    return tab->Picture().pixel(cell.left() + 2, cell.center().y()) == mark;
+  };
+  LiveInputs in;
+  in.tw = 31;
+  in.ta = 12;
+  tab->SetLive(in);
+  tab->Model().UpdateActualPosition();
+  tab->Tick();
+  EXPECT_TRUE(marked(0, 2));
+  EXPECT_TRUE(marked(2, 0));
+  EXPECT_FALSE(marked(1, 2));
+  EXPECT_FALSE(marked(0, 0));
+  // No live data: no marks.
+  in.absentFlags = LIVE_NO_DATA;
+  tab->SetLive(in);
+  tab->Model().UpdateActualPosition();
+  tab->Tick();
+  EXPECT_FALSE(marked(0, 2));
+  EXPECT_FALSE(marked(2, 0));
+}
+
 TEST(TabWidgetTest, ClickOnAGraphInterpolationFlagInterpolates) {
   auto tab = AdvanceTab();
   tab->Command(6);

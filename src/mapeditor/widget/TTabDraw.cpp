@@ -193,10 +193,10 @@ QString TTab::AccessibleValue(int column, int row) const {
 void TTab::Render() {
   const qreal dpr = pictureScale_ > 0 ? pictureScale_ : devicePixelRatioF();
   const QSize px(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
-  // A sheet that follows the engine keeps the picture without its live marks, so a new
-  // operating point only copies it and draws the marks again.
+  // A sheet that follows the engine (or columns that follow temperatures) keeps the picture
+  // without its live marks, so a new operating point only copies it and draws the marks.
   const CSheet* cur = model_->Current();
-  liveLayer_ = cur && (cur->flags & SF_FOLLOW_ACTUAL);
+  liveLayer_ = cur && ((cur->flags & SF_FOLLOW_ACTUAL) || cur->x.stringViewCount > 0);
   QImage& target = liveLayer_ ? base_ : image_;
   if (!liveLayer_) base_ = QImage();
   if (target.size() != px) target = QImage(px, QImage::Format_ARGB32_Premultiplied);
