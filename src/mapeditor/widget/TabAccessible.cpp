@@ -119,7 +119,7 @@ class TabAccessible : public QAccessibleWidget, public QAccessibleTableInterface
         if (row >= rowCount() || column >= columnCount()) return -1;
         if (row < 0) return column;
         if (column < 0) return columnCount() + row;
-        return columnCount() + rowCount() + row * columnCount() + column;
+        return CellIndex(row, column);
       }
     return -1;
   }
