@@ -135,6 +135,21 @@ void BM_LiveUpdateNewCell(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveUpdateNewCell)->Unit(benchmark::kMicrosecond);
 
+// The 2D graph with a new RPM in the same cell: the live RPM line moves over the kept picture.
+void BM_LiveUpdate2D(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(6);
+  int k = 0;
+  for (auto _ : state) {
+    LiveInputs in;
+    in.rpm = 4000 + 10 * (k++ & 7);
+    in.tp = 30;
+    tab->SetLive(in);
+    tab->Tick();
+  }
+}
+BENCHMARK(BM_LiveUpdate2D)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -131,6 +131,50 @@ TEST(Graph2D, PointsAreStackedAndHit) {
   EXPECT_EQ(d.stackOffset, 10);
 }
 
+TEST(Graph2D, InterpolationFlagsStandOverTheCornerPointsAndPointInward) {
+  AdvanceEditor e;
+  const GraphRanges g = ComputeGraphRanges(*e.tab, true);
+  const Plot2D p = Make2DPlot(GraphRect{0, 0, 600, 400}, g);
+  ScreenTriangle tri[4];
+  EXPECT_EQ(GraphInterpolationMarkers(p, *e.tab, tri), 0);
+  e.tab->SelectCells(3, 2, 6, 4);
+  ASSERT_EQ(GraphInterpolationMarkers(p, *e.tab, tri), 4);
+  int inward = 0;
+  for (const ScreenTriangle& t : tri) {
+    ScreenPoint left, right;
+    ASSERT_TRUE(CellPlace(p, *e.tab, 3, 2, left));
+    ASSERT_TRUE(CellPlace(p, *e.tab, 6, 2, right));
+    const int dir = t.p[1].x - t.p[0].x;  // the flag's horizontal leg
+    const bool nearLeft = std::abs(t.p[0].x - left.x) < std::abs(t.p[0].x - right.x);
+    if ((nearLeft && dir > 0) || (!nearLeft && dir < 0)) ++inward;
+    // Above its point, clear of the point's own hit square.
+    EXPECT_FALSE(PointHit(left, t.p[0].x, t.p[0].y));
+    EXPECT_LT(t.p[2].y, t.p[0].y);
+  }
+  EXPECT_EQ(inward, 4);
+  // The flag's inside is hit; the corner point beside it is not part of it.
+  const ScreenPoint& a = tri[0].p[0];
+  EXPECT_TRUE(InTriangle(tri[0], (2 * a.x + tri[0].p[1].x) / 3, a.y - 2));
+  ScreenPoint corner;
+  ASSERT_TRUE(CellPlace(p, *e.tab, 3, 2, corner));
+  EXPECT_FALSE(InTriangle(tri[0], corner.x, corner.y));
+  // A run along one row has a flag at each end only.
+  e.tab->SelectCells(3, 2, 7, 2);
+  EXPECT_EQ(GraphInterpolationMarkers(p, *e.tab, tri), 2);
+}
+
+TEST(Graph2D, InTriangleEitherWinding) {
+  const ScreenTriangle cw{{{0, 0}, {10, 0}, {0, 10}}}, ccw{{{0, 0}, {0, 10}, {10, 0}}};
+  const struct {
+    int x, y;
+    bool in;
+  } cases[] = {{1, 1, true}, {5, 5, true}, {0, 0, true}, {6, 6, false}, {-1, 3, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(InTriangle(cw, c.x, c.y), c.in) << c.x << "," << c.y;
+    EXPECT_EQ(InTriangle(ccw, c.x, c.y), c.in) << c.x << "," << c.y;
+  }
+}
+
 // ---------------------------------------------------------------- 3D
 
 TEST(Graph3D, ViewPresetsAndAngleWrapping) {

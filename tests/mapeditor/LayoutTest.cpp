@@ -163,5 +163,58 @@ TEST(TrailGeometryTest, FractionalIndexAndBilinearValue) {
   EXPECT_DOUBLE_EQ(InterpolateCell(e.S(), 99, -3), 24);  // clamped to the corner (14, 0)
 }
 
+TEST(TableMarkers, InterpolationCornersSitInsideTheRectangle) {
+  AdvanceEditor e;
+  TableLayout l = MakeTableLayout(e.S(), GraphRect{0, 0, 900, 500}, 15, 10, false);
+  ScreenTriangle tri[4];
+  EXPECT_EQ(TableInterpolationMarkers(l, e.S(), tri), 0);  // nothing selected
+  e.tab->SelectCells(2, 1, 5, 3);
+  ASSERT_EQ(TableInterpolationMarkers(l, e.S(), tri), 4);
+  const int left = l.ColumnLeft(2), right = l.ColumnLeft(5) + l.cellWidth - 1;
+  const int top = l.RowTop(1), bottom = l.RowTop(3) + l.cellHeight - 1;
+  const int leg = std::min(l.cellWidth, l.cellHeight) / 2;
+  struct Case {
+    int x, y;
+    bool in;
+  } cases[] = {
+      {left + 1, top + 1, true},                                // inside the top-left corner
+      {right - 1, bottom - 1, true},                            // bottom-right
+      {right - 1, top + 1, true},                               // top-right
+      {left + leg - 1, top + leg - 1, false},                   // past the hypotenuse
+      {left - 1, top + 1, false},                               // outside the rectangle
+      {left + l.cellWidth / 2, top + l.cellHeight / 2, false},  // the corner cell's centre
+  };
+  for (const auto& c : cases) {
+    bool hit = false;
+    for (const ScreenTriangle& t : tri) hit = hit || InTriangle(t, c.x, c.y);
+    EXPECT_EQ(hit, c.in) << c.x << "," << c.y;
+  }
+  // Scrolled so that the left column is gone: only the right corners are left.
+  e.S().x.firstVisible = 3;
+  l = MakeTableLayout(e.S(), GraphRect{0, 0, 500, 500}, 8, 10, false);
+  ASSERT_EQ(l.firstColumn, 3);
+  EXPECT_EQ(TableInterpolationMarkers(l, e.S(), tri), 2);
+  // Two cells are no interpolation rectangle.
+  e.tab->SelectCells(2, 1, 3, 1);
+  EXPECT_EQ(TableInterpolationMarkers(l, e.S(), tri), 0);
+}
+
+TEST(TableMarkers, StringViewColumnsKeepOnlyCellsInsideTheSheet) {
+  PlainEditor e(3, 4);
+  CSheet& s = e.S();
+  s.stringViewColumns[0] = 0, s.stringViewRows[0] = 2;
+  s.stringViewColumns[1] = 2, s.stringViewRows[1] = -1;  // no live data for this one
+  CellRef marks[2];
+  ASSERT_EQ(StringViewMarks(s, marks), 1);
+  EXPECT_EQ(marks[0].column, 0);
+  EXPECT_EQ(marks[0].row, 2);
+  s.stringViewRows[1] = 1;
+  ASSERT_EQ(StringViewMarks(s, marks), 2);
+  EXPECT_EQ(marks[1].column, 2);
+  s.stringViewRows[0] = 4;  // beyond the four rows, as after a row was deleted
+  ASSERT_EQ(StringViewMarks(s, marks), 1);
+  EXPECT_EQ(marks[0].column, 2);
+}
+
 }  // namespace
 }  // namespace ravset::mapeditor

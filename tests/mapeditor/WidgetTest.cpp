@@ -381,16 +381,116 @@ TEST(TabWidgetTest, TableViewIsAnAccessibleTable) {
   EXPECT_EQ(t->columnCount(), 15);
   EXPECT_EQ(t->columnDescription(14), "12 000");
   EXPECT_EQ(t->rowDescription(9), "100");
+  // A cell is named by its headers and carries its value with the unit.
   QAccessibleInterface* cell = t->cellAt(3, 7);
   ASSERT_TRUE(cell);
-  EXPECT_EQ(cell->text(QAccessible::Name), tab->CellText(7, 3));
   EXPECT_EQ(cell->role(), QAccessible::Cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), "RPM 5 000, TP 15 %");
+  EXPECT_EQ(cell->text(QAccessible::Value), tab->CellText(7, 3) + " °");
+  QAccessibleTableCellInterface* ci = cell->tableCellInterface();
+  ASSERT_TRUE(ci);
+  ASSERT_EQ(ci->columnHeaderCells().size(), 1);
+  QAccessibleInterface* colHeader = ci->columnHeaderCells().first();
+  EXPECT_EQ(colHeader->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(colHeader->text(QAccessible::Name), "RPM 5 000");
+  ASSERT_EQ(ci->rowHeaderCells().size(), 1);
+  EXPECT_EQ(ci->rowHeaderCells().first()->role(), QAccessible::RowHeader);
+  EXPECT_EQ(ci->rowHeaderCells().first()->text(QAccessible::Name), "TP 15 %");
+  // Headers and cells are children the table finds again.
+  for (QAccessibleInterface* c : {cell, colHeader, ci->rowHeaderCells().first()}) {
+    const int index = a->indexOfChild(c);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(a->child(index), c);
+    EXPECT_EQ(c->parent(), a);
+  }
+  EXPECT_EQ(a->childCount(), 15 + 10 + 150);
+
+  // The focused cell follows clicks and caret moves; the control describes it.
   QTest::mouseClick(tab.get(), Qt::LeftButton, {}, CellCentre(*tab, 7, 3));
+  EXPECT_EQ(tab->accessibleDescription(), "RPM 5 000, TP 15 %: " + tab->CellText(7, 3) + " °");
+  tab->HandleKey(Qt::Key_Right, Qt::NoModifier);
   QAccessibleInterface* focus = a->focusChild();
   ASSERT_TRUE(focus);
-  EXPECT_EQ(focus->tableCellInterface()->columnIndex(), 7);
+  EXPECT_EQ(focus->tableCellInterface()->columnIndex(), 8);
   EXPECT_EQ(focus->tableCellInterface()->rowIndex(), 3);
-  EXPECT_TRUE(focus->state().selected);
+  EXPECT_EQ(tab->accessibleDescription(), "RPM 6 000, TP 15 %: " + tab->CellText(8, 3) + " °");
+}
+
+// ---------------------------------------------------------------- live marks
+
+// A new operating point redraws only the live marks over the kept picture; what shows must
+// be what a whole new drawing shows.
+TEST(TabWidgetTest, LiveMarksOverTheKeptPictureMatchAWholeDrawing) {
+  for (int view : {5, 6}) {
+    auto tab = AdvanceTab();
+    tab->Command(view);
+    auto feed = [&](int rpm) {
+      LiveInputs in;
+      in.rpm = rpm;
+      in.tp = 30;
+      tab->SetLive(in);
+      for (int i = 0; i < 4; ++i) tab->Tick();  // the position follows on every other tick
+    };
+    feed(4200);
+    const QImage before = tab->Picture().copy();
+    // Another cell; in the 2D graph also an RPM inside the same cell, which moves the line.
+    for (int rpm : {9000, 9100}) {
+      feed(rpm);
+      const QImage live = tab->Picture().copy();
+      EXPECT_NE(live, before) << view << " " << rpm;
+      tab->Render();
+      EXPECT_EQ(live, tab->Picture()) << view << " " << rpm;
+    }
+  }
+}
+
+// Columns named by a temperature follow it each at its own row.
+TEST(TabWidgetTest, TextColumnsMarkTheRowOfTheirTemperature) {
+  auto tab = ResizableTab(3, 4);  // Y points 10, 20, 30, 40
+  CSheet& s = *tab->Model().Current();
+  const char* parts[] = {"###Coolant##Kühlmittel##Chladivo", "Other", "###Inlet Air##Luft##Vzduch"};
+  for (int i = 0; i < 3; ++i) s.x.stringViews[i] = parts[i], s.x.values[i] = i;
+  s.x.stringViewCount = 3;
+  tab->Reload();
+  const QRgb mark = QColor(0x44, 0xF4, 0x44).darker(125).rgb();
+  auto marked = [&](int c, int r) {
+    const QRect cell = tab->ValueRect(c, r);
+    return tab->Picture().pixel(cell.left() + 2, cell.center().y()) == mark;
+  };
+  LiveInputs in;
+  in.tw = 31;
+  in.ta = 12;
+  tab->SetLive(in);
+  tab->Model().UpdateActualPosition();
+  tab->Tick();
+  EXPECT_TRUE(marked(0, 2));
+  EXPECT_TRUE(marked(2, 0));
+  EXPECT_FALSE(marked(1, 2));
+  EXPECT_FALSE(marked(0, 0));
+  // No live data: no marks.
+  in.absentFlags = LIVE_NO_DATA;
+  tab->SetLive(in);
+  tab->Model().UpdateActualPosition();
+  tab->Tick();
+  EXPECT_FALSE(marked(0, 2));
+  EXPECT_FALSE(marked(2, 0));
+}
+
+TEST(TabWidgetTest, ClickOnAGraphInterpolationFlagInterpolates) {
+  auto tab = AdvanceTab();
+  tab->Command(6);
+  CSheet& s = *tab->Model().Current();
+  s.Cell(5, 3) = s.Cell(5, 3) + 9;  // a bump inside the rectangle
+  tab->Model().SelectCells(3, 2, 7, 4);
+  tab->Render();
+  const int32_t expected = InterpolatedValue(s, 5, 3);
+  ASSERT_NE(expected, s.Cell(5, 3));
+  ScreenTriangle tri[4];
+  ASSERT_EQ(GraphInterpolationMarkers(tab->Plot(), tab->Model(), tri), 4);
+  const QPoint at((tri[0].p[0].x * 2 + tri[0].p[1].x) / 3, (tri[0].p[0].y * 2 + tri[0].p[2].y) / 3);
+  QTest::mouseMove(tab.get(), at);
+  QTest::mouseClick(tab.get(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(s.Cell(5, 3), expected);
 }
 
 // ---------------------------------------------------------------- live trail
@@ -433,28 +533,45 @@ TEST(TabWidgetPictures, AdvanceMapInEveryViewAtOneAndTwoTimes) {
                                {"advance-2d", 6, 0},
                                {"advance-3d-iso1", 7, 17},
                                {"advance-3d-top", 7, 16}};
-  for (qreal scale : {1.0, 2.0})
-    for (const auto& c : cases) {
-      auto tab = AdvanceTab();
-      tab->Model().baseAdvance = 6;  // the unit's advance below the first RPM point
-      LiveInputs in;
-      in.rpm = 4200;
-      in.tp = 30;
-      tab->SetLive(in);
-      tab->Model().UpdateActualPosition();
-      tab->Model().SelectCells(6, 2, 8, 4);
-      tab->Command(c.command);
-      if (c.angles) tab->Command(c.angles);
-      tab->SetPictureScale(scale);
-      const QImage& img = tab->Picture();
-      EXPECT_EQ(img.width(), qRound(tab->width() * scale));
-      const QString file = QStringLiteral("%1/%2@%3x.png").arg(PngDir(), c.name).arg(scale);
-      EXPECT_TRUE(img.save(file)) << file.toStdString();
-      if (c.angles == 17) {
-        // Height colours: the lowest cells blue, the highest red.
-        const CSheet& s = *tab->Model().Current();
-        EXPECT_EQ(s.Cell(0, 9), Advance(10, 100));
+  const char* languages[] = {"", "-de", "-cs"};
+  for (int lang = 0; lang < 3; ++lang)
+    for (qreal scale : {1.0, 2.0})
+      for (const auto& c : cases) {
+        auto tab = AdvanceTab();
+        tab->SetLanguage(lang);
+        tab->Model().baseAdvance = 6;  // the unit's advance below the first RPM point
+        LiveInputs in;
+        in.rpm = 4200;
+        in.tp = 30;
+        tab->SetLive(in);
+        tab->Model().UpdateActualPosition();
+        tab->Model().SelectCells(6, 2, 8, 4);
+        tab->Command(c.command);
+        if (c.angles) tab->Command(c.angles);
+        tab->SetPictureScale(scale);
+        const QImage& img = tab->Picture();
+        EXPECT_EQ(img.width(), qRound(tab->width() * scale));
+        const QString file =
+            QStringLiteral("%1/%2%3@%4x.png").arg(PngDir(), c.name, languages[lang]).arg(scale);
+        EXPECT_TRUE(img.save(file)) << file.toStdString();
+        if (c.angles == 17) {
+          // Height colours: the lowest cells blue, the highest red.
+          const CSheet& s = *tab->Model().Current();
+          EXPECT_EQ(s.Cell(0, 9), Advance(10, 100));
+        }
       }
+}
+
+// Rotated and counted texts are longest in Czech; a few rows leave the least room for them.
+TEST(TabWidgetPictures, ResizableTableInEveryLanguage) {
+  const char* languages[] = {"en", "de", "cs"};
+  for (int lang = 0; lang < 3; ++lang)
+    for (qreal scale : {1.0, 2.0}) {
+      auto tab = ResizableTab(15, 3);
+      tab->SetLanguage(lang);
+      tab->SetPictureScale(scale);
+      EXPECT_TRUE(tab->Picture().save(
+          QStringLiteral("%1/resizable-%2@%3x.png").arg(PngDir(), languages[lang]).arg(scale)));
     }
 }
 

@@ -257,6 +257,7 @@ void TTabModel::UpdateActualPosition() {
   for (int si = 0; si < sheetCount_; ++si) {
     CSheet& s = sheets_[si];
     const int oldC = s.actualColumn, oldR = s.actualRow, oldS = s.actualState;
+    const int oldSv[2] = {s.stringViewRows[0], s.stringViewRows[1]};
     int col = -2, row = -2, st = 0;
     if (s.flags & SF_FOLLOW_ACTUAL) {
       col = AxisPosition(*this, s, s.x);
@@ -302,14 +303,19 @@ void TTabModel::UpdateActualPosition() {
     }
 
     if ((col != oldC || row != oldR || st != oldS) && si == current_) {
+      const int firstC = s.x.firstVisible, firstR = s.y.firstVisible;
       if (autoscroll_ && *autoscroll_ && st != 0) {
         if (col >= 0 && col < s.x.firstVisible) s.x.firstVisible = col;
         if (col >= s.x.firstVisible + visibleColumns) s.x.firstVisible = col - visibleColumns + 1;
         if (row >= 0 && row < s.y.firstVisible) s.y.firstVisible = row;
         if (row >= s.y.firstVisible + visibleRows) s.y.firstVisible = row - visibleRows + 1;
       }
-      redraw_ |= 1;
+      // Only the live marks move unless the view scrolled.
+      const bool scrolled = firstC != s.x.firstVisible || firstR != s.y.firstVisible;
+      redraw_ |= scrolled ? 1 : REDRAW_LIVE;
     }
+    if ((oldSv[0] != s.stringViewRows[0] || oldSv[1] != s.stringViewRows[1]) && si == current_)
+      redraw_ |= REDRAW_LIVE;
   }
 }
 

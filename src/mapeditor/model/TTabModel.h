@@ -186,6 +186,8 @@ class TTabModel {
   uint32_t TickCount() const { return tick_; }
   uint32_t PendingMask() const { return pendingMask_; }
   uint32_t PendingKey() const { return pendingKey_; }
+  // 1 draw again, 2 also recompute the graphs, REDRAW_LIVE only the live marks moved.
+  static constexpr int REDRAW_LIVE = 4;
   int RedrawFlags() const { return redraw_; }
   void ClearRedraw() { redraw_ = 0; }
   bool Shift() const { return shift_; }

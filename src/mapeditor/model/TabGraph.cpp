@@ -1,6 +1,7 @@
 #include "mapeditor/model/TabGraph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -209,6 +210,58 @@ bool PointHit(const ScreenPoint& pt, int mx, int my) {
   return mx >= pt.x - 2 && mx <= pt.x + 2 && my >= pt.y - 2 && my <= pt.y + 2;
 }
 
+bool InTriangle(const ScreenTriangle& t, int mx, int my) {
+  // Same side of all three edges (or on one), whichever way the corners run.
+  bool neg = false, pos = false;
+  for (int i = 0; i < 3; ++i) {
+    const ScreenPoint& a = t.p[i];
+    const ScreenPoint& b = t.p[(i + 1) % 3];
+    const int64_t cross =
+        static_cast<int64_t>(b.x - a.x) * (my - a.y) - static_cast<int64_t>(b.y - a.y) * (mx - a.x);
+    neg = neg || cross < 0;
+    pos = pos || cross > 0;
+  }
+  return !(neg && pos);
+}
+
+bool CellPlace(const Plot2D& p, const TTabModel& tab, int column, int row, ScreenPoint& out) {
+  const CSheet* s = tab.Current();
+  if (!s) return false;
+  const CAxe& h = (s->flags & SF_SWAP_AXES) ? s->y : s->x;
+  const int curves = tab.CurveCount();
+  for (int k = 0; k < curves; ++k)
+    for (int i = 0; i < h.count; ++i) {
+      int c, r;
+      if (!tab.CurvePointCell(k, i, c, r) || c != column || r != row) continue;
+      out = PlacePoint(p, HorizontalPos(h, i), s->Cell(c, r), k);
+      return true;
+    }
+  return false;
+}
+
+int GraphInterpolationMarkers(const Plot2D& p, const TTabModel& tab, ScreenTriangle out[4]) {
+  const CSheet* s = tab.Current();
+  if (!s || !s->sel.rectFlag || s->sel.kind != SEL_CELLS) return 0;
+  const TSel& t = s->sel;
+  const bool swap = (s->flags & SF_SWAP_AXES) != 0;
+  const int cs[2] = {t.rectC1, t.rectC2}, rs[2] = {t.rectR1, t.rectR2};
+  int n = 0;
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b) {
+      ScreenPoint pt;
+      // A run along one axis has two corners, not four.
+      if ((a == 1 && cs[1] == cs[0]) || (b == 1 && rs[1] == rs[0])) continue;
+      if (!CellPlace(p, tab, cs[a], rs[b], pt)) continue;
+      // The flag points from its end of the rectangle toward the other end.
+      const bool low = swap ? rs[b] == std::min(rs[0], rs[1]) : cs[a] == std::min(cs[0], cs[1]);
+      const int dir = low ? 1 : -1;
+      const ScreenPoint corner{pt.x + dir * 4, pt.y - 5};
+      out[n++] = ScreenTriangle{
+          {corner, ScreenPoint{corner.x + dir * 9, corner.y}, ScreenPoint{corner.x, corner.y - 9}}};
+    }
+  return n;
+}
+
 GraphDragScales DragScalesOf(const Plot2D& p) {
   GraphDragScales d;
   d.xScale = p.xScale;
@@ -390,26 +443,42 @@ Projection3D Make3DProjection(const GraphRect& view, int panelWidth, const ViewA
   return p;
 }
 
-uint32_t HeightColour(int index) {
+namespace {
+
+std::array<uint32_t, 63> MakeHeightColours() {
   struct Stop {
     int at;
     uint32_t rgb;
   };
   static constexpr Stop stops[] = {{0, 0x000055},  {10, 0x0000FF}, {20, 0x00FFFF}, {30, 0x00FF00},
                                    {38, 0xFFFF00}, {50, 0xCCCC00}, {61, 0xFF0000}};
-  index = std::clamp(index, 0, 62);
-  if (index >= 61) return 0xFF0000;
-  int k = 0;
-  while (stops[k + 1].at <= index) ++k;
-  const Stop a = stops[k], b = stops[k + 1];
-  uint32_t out = 0;
-  for (int sh = 16; sh >= 0; sh -= 8) {
-    const int ca = static_cast<int>((a.rgb >> sh) & 0xFF),
-              cb = static_cast<int>((b.rgb >> sh) & 0xFF);
-    const int c = ca + (cb - ca) * (index - a.at) / (b.at - a.at);
-    out |= static_cast<uint32_t>(c) << sh;
+  std::array<uint32_t, 63> table{};
+  for (int index = 0; index < 63; ++index) {
+    if (index >= 61) {
+      table[index] = 0xFF0000;
+      continue;
+    }
+    int k = 0;
+    while (stops[k + 1].at <= index) ++k;
+    const Stop a = stops[k], b = stops[k + 1];
+    uint32_t out = 0;
+    for (int sh = 16; sh >= 0; sh -= 8) {
+      const int ca = static_cast<int>((a.rgb >> sh) & 0xFF),
+                cb = static_cast<int>((b.rgb >> sh) & 0xFF);
+      const int c = ca + (cb - ca) * (index - a.at) / (b.at - a.at);
+      out |= static_cast<uint32_t>(c) << sh;
+    }
+    table[index] = out;
   }
-  return out;
+  return table;
+}
+
+}  // namespace
+
+// A fine surface asks for a colour per triangle: the table is worked out once.
+uint32_t HeightColour(int index) {
+  static const std::array<uint32_t, 63> table = MakeHeightColours();
+  return table[std::clamp(index, 0, 62)];
 }
 
 double HeightIndex(int32_t value, int32_t dMin, int32_t dMax) {
@@ -503,9 +572,10 @@ struct SurfaceEmitter {
   int count = 0;
 
   void Emit(const V3& a, const V3& b, const V3& c, int level, bool outer = true) {
-    // A triangle of a few pixels shows one colour however finely it is split.
+    // A triangle of a few pixels shows one colour however finely it is split: below about
+    // 24 square pixels the halves would differ by less than a band of the colour table.
     const float area2 = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-    if (mode >= 3 && level < grain && area2 > 24.0f &&
+    if (mode >= 3 && level < grain && area2 > 48.0f &&
         (static_cast<int>(std::fabs(a.c - b.c)) >= 1 ||
          static_cast<int>(std::fabs(b.c - c.c)) >= 1)) {
       auto mid = [](const V3& p, const V3& q) {

@@ -47,6 +47,10 @@ struct ScreenPoint {
 // Screen place of a point: pos is the horizontal value (or index), value the cell.
 ScreenPoint PlacePoint(const Plot2D& p, int32_t pos, int32_t value, int curve);
 bool PointHit(const ScreenPoint& pt, int mx, int my);  // within 2 px
+struct ScreenTriangle {
+  ScreenPoint p[3];
+};
+bool InTriangle(const ScreenTriangle& t, int mx, int my);  // edges included
 GraphDragScales DragScalesOf(const Plot2D& p);
 // Horizontal place (value or index) of point i of the horizontal axis.
 int32_t HorizontalPos(const CAxe& h, int i);
@@ -54,6 +58,13 @@ int32_t HorizontalPos(const CAxe& h, int i);
 // Where a curve starts at the plot's left edge: at its first cell, or at the base advance for
 // sheets whose low RPM stands for it.
 ScreenPoint CurveStartPoint(const Plot2D& p, const TTabModel& tab, int curve);
+
+// Screen place of cell (column, row) in the 2D graph; false when no curve shows it.
+bool CellPlace(const Plot2D& p, const TTabModel& tab, int column, int row, ScreenPoint& out);
+// Interpolation markers of the 2D graph: a small right-angled flag above each corner point of
+// the interpolation rectangle, pointing along the curve into the rectangle. Returns how many
+// (0 when the selection is no interpolation rectangle).
+int GraphInterpolationMarkers(const Plot2D& p, const TTabModel& tab, ScreenTriangle out[4]);
 
 // Hint of the 2D graph over a target (curve * 50 + index or a GRAPH_* target), with the
 // "Dragging: " prefix while dragging.

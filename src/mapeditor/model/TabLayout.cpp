@@ -124,6 +124,38 @@ TableHitResult HitTable(const TableLayout& l, const CSheet& s, int mx, int my) {
   return h;
 }
 
+int TableInterpolationMarkers(const TableLayout& l, const CSheet& s, ScreenTriangle out[4]) {
+  const TSel& t = s.sel;
+  if (!t.rectFlag || t.kind != SEL_CELLS || l.cellWidth <= 0 || l.cellHeight <= 0) return 0;
+  const int leg = std::min(l.cellHeight, l.cellWidth) / 2;
+  const int cs[2] = {std::min(t.rectC1, t.rectC2), std::max(t.rectC1, t.rectC2)};
+  const int rs[2] = {std::min(t.rectR1, t.rectR2), std::max(t.rectR1, t.rectR2)};
+  auto visible = [&](int c, int r) {
+    return c >= l.firstColumn && c < l.firstColumn + l.visibleColumns && r >= l.firstRow &&
+           r < l.firstRow + l.visibleRows;
+  };
+  int n = 0;
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b) {
+      if (!visible(cs[a], rs[b])) continue;
+      const ScreenPoint corner{a ? l.ColumnLeft(cs[a]) + l.cellWidth - 1 : l.ColumnLeft(cs[a]),
+                               b ? l.RowTop(rs[b]) + l.cellHeight - 1 : l.RowTop(rs[b])};
+      const int dx = a ? -leg : leg, dy = b ? -leg : leg;
+      out[n++] = ScreenTriangle{
+          {corner, ScreenPoint{corner.x + dx, corner.y}, ScreenPoint{corner.x, corner.y + dy}}};
+    }
+  return n;
+}
+
+int StringViewMarks(const CSheet& s, CellRef out[2]) {
+  int n = 0;
+  for (int k = 0; k < 2; ++k) {
+    const int c = s.stringViewColumns[k], r = s.stringViewRows[k];
+    if (c >= 0 && r >= 0 && c < s.CellsX() && r < s.CellsY()) out[n++] = CellRef{c, r};
+  }
+  return n;
+}
+
 ScrollThumb ThumbOf(int barLength, int first, int visible, int count) {
   ScrollThumb t;
   t.track = std::max(0, barLength - 2 * SCROLLBAR);

@@ -64,6 +64,18 @@ struct TableHitResult {
 };
 TableHitResult HitTable(const TableLayout& l, const CSheet& s, int mx, int my);
 
+// Corner markers of the interpolation rectangle in the table: right triangles with the right
+// angle in each visible corner and legs of half a cell along the rectangle's sides. Returns
+// how many (0 when the selection is no interpolation rectangle).
+int TableInterpolationMarkers(const TableLayout& l, const CSheet& s, ScreenTriangle out[4]);
+
+// Live marks of a sheet whose columns carry texts: each column that follows a temperature,
+// at its own row. Returns how many (0..2); cells outside the sheet are left out.
+struct CellRef {
+  int column = -1, row = -1;
+};
+int StringViewMarks(const CSheet& s, CellRef out[2]);
+
 // Scrollbar parts: 0 none, 1 back arrow, 2 page back, 3 thumb, 4 page forward, 5 forward arrow.
 struct ScrollThumb {
   int start = 0, length = 10;  // along the bar, from its track start

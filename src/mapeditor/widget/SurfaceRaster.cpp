@@ -55,30 +55,34 @@ void SurfaceRaster::Fill(const float* xs, const float* ys, uint32_t rgb) {
   const int maxY = std::min(cy1_ - 1, CeilI(std::max({y[0], y[1], y[2]})));
   if (minX > maxX || minY > maxY) return;
   const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFFu);
-  // Edge functions at pixel centres; inside where all three are not negative.
-  float a[3], b[3], c[3];
+  // Each edge bounds the row's run from one side: left where its inward normal points right.
+  // Slopes are worked out once per triangle, so a row costs a multiply-add per edge.
+  float loX[3], loS[3], loY[3], hiX[3], hiS[3], hiY[3];
+  int nLo = 0, nHi = 0;
+  float yTop = minY + 0.5f, yBottom = maxY + 0.5f;
   for (int i = 0; i < 3; ++i) {
     const int j = (i + 1) % 3;
-    a[i] = y[i] - y[j];
-    b[i] = x[j] - x[i];
-    c[i] = x[i] * y[j] - x[j] * y[i];
-  }
-  // Each row's run follows from the three edges at once: no test per pixel.
-  for (int py = minY; py <= maxY; ++py) {
-    const float fy = py + 0.5f;
-    float lo = minX + 0.5f, hi = maxX + 0.5f;
-    bool empty = false;
-    for (int i = 0; i < 3 && !empty; ++i) {
-      const float k = b[i] * fy + c[i];  // a x + k >= 0
-      if (a[i] > 0) {
-        lo = std::max(lo, -k / a[i]);
-      } else if (a[i] < 0) {
-        hi = std::min(hi, -k / a[i]);
-      } else if (k < 0) {
-        empty = true;
-      }
+    const float a = y[i] - y[j], b = x[j] - x[i];
+    // Inside: a (px - x[i]) + b (py - y[i]) >= 0.
+    if (a > 0) {
+      loX[nLo] = x[i], loS[nLo] = -b / a, loY[nLo++] = y[i];
+    } else if (a < 0) {
+      hiX[nHi] = x[i], hiS[nHi] = -b / a, hiY[nHi++] = y[i];
+    } else if (b > 0) {
+      yTop = std::max(yTop, y[i]);
+    } else if (b < 0) {
+      yBottom = std::min(yBottom, y[i]);
     }
-    if (empty || lo > hi) continue;
+  }
+  const int rowFirst = std::max(minY, CeilI(yTop - 0.5f));
+  const int rowLast = std::min(maxY, FloorI(yBottom - 0.5f));
+  const float left = minX + 0.5f, right = maxX + 0.5f;
+  for (int py = rowFirst; py <= rowLast; ++py) {
+    const float fy = py + 0.5f;
+    float lo = left, hi = right;
+    for (int k = 0; k < nLo; ++k) lo = std::max(lo, loX[k] + loS[k] * (fy - loY[k]));
+    for (int k = 0; k < nHi; ++k) hi = std::min(hi, hiX[k] + hiS[k] * (fy - hiY[k]));
+    if (lo > hi) continue;
     // Pixel centres px + 0.5 inside [lo, hi].
     const int x0 = std::max(minX, CeilI(lo - 0.5f));
     const int x1 = std::min(maxX, FloorI(hi - 0.5f));
@@ -96,9 +100,11 @@ void SurfaceRaster::Line(float x0, float y0, float x1, float y1, uint32_t rgb, i
   const int steps = std::max(1, CeilI(len));
   const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, bl = rgb & 0xFF;
   const uint32_t inv = 255 - static_cast<uint32_t>(alpha);
-  for (int i = 0; i <= steps; ++i) {
-    const int px = FloorI(x0 + dx * i / steps);
-    const int py = FloorI(y0 + dy * i / steps);
+  const float sx = dx / steps, sy = dy / steps;
+  float fx = x0, fy = y0;
+  for (int i = 0; i <= steps; ++i, fx += sx, fy += sy) {
+    const int px = FloorI(fx);
+    const int py = FloorI(fy);
     if (px < cx0_ || px >= cx1_ || py < cy0_ || py >= cy1_) continue;
     uint32_t& d = reinterpret_cast<uint32_t*>(bits_ + py * stride_)[px];
     if (alpha >= 255) {

@@ -159,7 +159,13 @@ void TTab::Tick() {
     Redraw();
     return;
   }
-  if (model_->RedrawFlags() || model_->editor.active) Redraw();
+  const int flags = model_->RedrawFlags();
+  if ((flags & ~TTabModel::REDRAW_LIVE) || model_->editor.active) {
+    Redraw();
+  } else if (flags || (liveRpmDrawn_ >= 0 && liveRpmDrawn_ != model_->live.rpm)) {
+    ComposeLive();
+    update();
+  }
 }
 
 void TTab::StartTicking() {

@@ -87,6 +87,13 @@ class TTab : public QWidget, private ITabHost {
   int ValueLabels() const { return valueLabels_; }
   QMenu* PopupMenu() const { return menu_; }
   QString CellText(int column, int row) const;  // what the table shows (-1: header)
+  // What a screen reader says: a header as its axis and value ("RPM 4 000"), a cell as its
+  // column and row headers; the value with the data unit.
+  QString AccessibleName(int column, int row) const;
+  QString AccessibleValue(int column, int row) const;
+  // Where a cell (column, row), X value (row -1) or Y value (column -1) is drawn; empty when
+  // scrolled out of view or the table is not shown.
+  QRect ValueRect(int column, int row) const;
   QString SheetTitle() const;
   QRect GraphRect() const;  // the graph area of the current view, for Copy graph
   QRect ButtonRect(int command) const;
@@ -94,6 +101,9 @@ class TTab : public QWidget, private ITabHost {
 
   // Renders everything into the image at once.
   void Render();
+  // Draws the live marks (actual position, live RPM) again over the last picture: what a new
+  // operating point costs when nothing else changed.
+  void ComposeLive();
 
  signals:
   void tableChanged(int sheet, uint32_t mask);
@@ -132,6 +142,12 @@ class TTab : public QWidget, private ITabHost {
   // layout and drawing (TTabDraw.cpp)
   void RebuildToolbar();
   void LayoutViews();
+  void RenderBase(QImage& target);
+  void PaintLive();  // image_ := base_ plus the live marks
+  void DrawLive(QPainter& p);
+  void DrawTableLive(QPainter& p, const CSheet& s);
+  void Draw2DLive(QPainter& p, const CSheet& s);
+  QRectF LampRect() const;
   void DrawTabs(QPainter& p);
   void DrawTitle(QPainter& p);
   void DrawToolbar(QPainter& p);
@@ -160,7 +176,6 @@ class TTab : public QWidget, private ITabHost {
   void BuildMenu(QPoint pos);
   int GraphTargetAt(QPoint pos) const;
   bool SpinAt(QPoint pos, int& column, int& row, int& button) const;
-  QRect ValueRect(int column, int row) const;
   QFont EditorFont(const QRect& cell) const;  // the in-place editor's text, caret and clicks
   QRect SpinRect(int column, int row) const;
   void RunButton(int command);
@@ -181,9 +196,14 @@ class TTab : public QWidget, private ITabHost {
   bool UpdateAvailability();
 
   QString Lang(const char* langText) const;
+  // The keyboard cursor moved: screen readers hear of the cell it is on.
+  void AnnounceCursor();
 
   std::unique_ptr<TTabModel> model_;
   QImage image_;
+  QImage base_;             // the picture without the live marks, for sheets that follow
+  bool liveLayer_ = false;  // image_ is base_ plus the live marks
+  int32_t liveRpmDrawn_ = -1;
   bool printMode_ = false;
   bool whiteBackground_ = false;
   qreal pictureScale_ = 0;

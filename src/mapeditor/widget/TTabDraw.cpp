@@ -3,6 +3,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "mapeditor/model/FormatValue.h"
 #include "mapeditor/widget/SurfaceRaster.h"
@@ -30,6 +31,11 @@ const QColor kOther(0xF4, 0xF4, 0x44);
 const QColor kLightGrey(0xDD, 0xDD, 0xDD);
 const QColor kHighlight(0xFF, 0xFF, 0x00);
 const QColor kSelFrame(0x2F, 0x5F, 0xB0);
+
+void DrawTriangle(QPainter& p, const ScreenTriangle& t) {
+  const QPoint pts[3] = {{t.p[0].x, t.p[0].y}, {t.p[1].x, t.p[1].y}, {t.p[2].x, t.p[2].y}};
+  p.drawPolygon(pts, 3);
+}
 
 QColor ActualColour(int state) {
   return state == 1 ? kActive : kOther;
@@ -162,15 +168,55 @@ QString TTab::CellText(int column, int row) const {
   return {};
 }
 
+QString TTab::AccessibleName(int column, int row) const {
+  const CSheet* s = model_->Current();
+  if (!s) return {};
+  const int lang = model_->Language();
+  auto header = [&](const CAxe& ax, int c, int r) {
+    const QString value = CellText(c, r);
+    if (value.isEmpty()) return QString();
+    const QString unit = ax.stringViewCount > 0 ? QString() : QString::fromUtf8(ax.unit);
+    return AxisLabel(ax, lang) + QLatin1Char(' ') + value +
+           (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
+  };
+  if (row == -1) return header(s->x, column, -1);
+  if (column == -1) return header(s->y, -1, row);
+  // A cell is named by where it stands; a collapsed axis says nothing.
+  QStringList parts;
+  if (!s->x.collapsed) parts << header(s->x, column, -1);
+  if (!s->y.collapsed) parts << header(s->y, -1, row);
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
+}
+
+QString TTab::AccessibleValue(int column, int row) const {
+  const CSheet* s = model_->Current();
+  const QString v = CellText(column, row);
+  if (!s || v.isEmpty() || s->data.unit[0] == 0) return v;
+  return v + QLatin1Char(' ') + QString::fromUtf8(s->data.unit);
+}
+
 // ---------------------------------------------------------------- render
 
 void TTab::Render() {
   const qreal dpr = pictureScale_ > 0 ? pictureScale_ : devicePixelRatioF();
   const QSize px(std::max(1, qRound(width() * dpr)), std::max(1, qRound(height() * dpr)));
-  if (image_.size() != px) image_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-  image_.setDevicePixelRatio(dpr);
-  frameBits_ = image_.bits();  // taken before the painter starts, so the image never detaches
-  QPainter p(&image_);
+  // A sheet that follows the engine (or columns that follow temperatures) keeps the picture
+  // without its live marks, so a new operating point only copies it and draws the marks.
+  const CSheet* cur = model_->Current();
+  liveLayer_ = cur && ((cur->flags & SF_FOLLOW_ACTUAL) || cur->x.stringViewCount > 0);
+  QImage& target = liveLayer_ ? base_ : image_;
+  if (!liveLayer_) base_ = QImage();
+  if (target.size() != px) target = QImage(px, QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(dpr);
+  frameBits_ = target.bits();  // taken before the painter starts, so the image never detaches
+  RenderBase(target);
+  if (liveLayer_) PaintLive();
+  model_->ClearRedraw();
+}
+
+void TTab::RenderBase(QImage& target) {
+  QPainter p(&target);
   const QColor bg = whiteBackground_ ? QColor(Qt::white) : palette().color(QPalette::Window);
   p.fillRect(rect(), bg);
   UpdateAvailability();
@@ -204,7 +250,6 @@ void TTab::Render() {
     p.drawText(QRect(10, TopBand() - 30, width() - 20, 28), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromUtf8(s->data.unit));
   }
-  model_->ClearRedraw();
 }
 
 void TTab::DrawTabs(QPainter& p) {
@@ -340,21 +385,18 @@ void TTab::DrawToolbar(QPainter& p) {
                  QFontMetrics(f).elidedText(b.caption, Qt::ElideRight, b.rect.width() - 4));
     }
   }
-  // The light left of the increment buttons: the actual state, a frame while the spin runs.
-  const CSheet* s = model_->Current();
-  if (buttons_[3].shown && s) {
-    const QRectF lamp(buttons_[3].rect.left() - 13, buttons_[3].rect.top() + 8, 8, 8);
-    if (model_->spin.pressed) {
-      p.setPen(QPen(kFullSel, 1));
-      p.setBrush(Qt::NoBrush);
-      p.drawRect(lamp);
-    } else if (model_->ActualValid()) {
-      p.setPen(QPen(ActualColour(s->actualState).darker(140), 1));
-      p.setBrush(ActualColour(s->actualState));
-      p.drawEllipse(lamp);
-    }
+  // The light left of the increment buttons: a frame while the spin runs (the actual state
+  // is a live mark).
+  if (buttons_[3].shown && model_->spin.pressed) {
+    p.setPen(QPen(kFullSel, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(LampRect());
   }
   p.restore();
+}
+
+QRectF TTab::LampRect() const {
+  return QRectF(buttons_[3].rect.left() - 13, buttons_[3].rect.top() + 8, 8, 8);
 }
 
 // ---------------------------------------------------------------- table
@@ -578,18 +620,9 @@ void TTab::DrawTable(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(hoverMarker_ ? kMarkerHover : kMarker);
-    const int leg = std::min(l.cellHeight, l.cellWidth) / 2;
-    const int cs[2] = {t.rectC1, t.rectC2}, rs[2] = {t.rectR1, t.rectR2};
-    for (int a = 0; a < 2; ++a)
-      for (int b = 0; b < 2; ++b) {
-        const QRect cr = ValueRect(cs[a], rs[b]);
-        if (cr.isEmpty()) continue;
-        const QPoint corner(a ? cr.right() : cr.left(), b ? cr.bottom() : cr.top());
-        const int dx = a ? -leg : leg, dy = b ? -leg : leg;
-        QPolygon tri;
-        tri << corner << corner + QPoint(dx, 0) << corner + QPoint(0, dy);
-        p.drawPolygon(tri);
-      }
+    ScreenTriangle tri[4];
+    const int n = TableInterpolationMarkers(l, s, tri);
+    for (int k = 0; k < n; ++k) DrawTriangle(p, tri[k]);
     p.restore();
   }
 
@@ -600,20 +633,6 @@ void TTab::DrawTable(QPainter& p) {
       p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1, Qt::DotLine));
       p.setBrush(Qt::NoBrush);
       p.drawRect(cr.adjusted(2, 2, -3, -3));
-    }
-  }
-
-  // Actual position: frames on the headers of its column and row, and on its cell.
-  if (s.actualState > 0 && (s.flags & SF_FOLLOW_ACTUAL)) {
-    const QColor a = ActualColour(s.actualState);
-    p.setPen(QPen(a.darker(115), 2));
-    p.setBrush(Qt::NoBrush);
-    for (const QRect& r : {ValueRect(s.actualColumn, -1), ValueRect(-1, s.actualRow)})
-      if (!r.isEmpty()) p.drawRect(r.adjusted(1, 1, -1, -1));
-    const QRect cell = ValueRect(s.actualColumn, s.actualRow);
-    if (!cell.isEmpty()) {
-      p.setPen(QPen(a.darker(125), 3));
-      p.drawRect(cell.adjusted(1, 1, -1, -1));
     }
   }
 
@@ -673,21 +692,44 @@ void TTab::DrawTable(QPainter& p) {
                      l.yColumnWidth, 18),
                Qt::AlignCenter, QStringLiteral("(%1)").arg(s.y.count));
   if (s.x.resizable && !s.x.collapsed && buttons_[23].shown) {
-    p.save();
-    const int x = buttons_[23].rect.left();
-    p.translate(x + 1, buttons_[24].rect.bottom() + 6);
-    p.rotate(90);
+    // Turned by 90 degrees below the buttons, down to the side graph or the bottom edge: on
+    // one line, else the count and the words on two, smaller until they fit.
+    const int x = buttons_[23].rect.left(), top = buttons_[24].rect.bottom() + 6;
+    int bottom = height() - 4;
+    if (!plotView_.isEmpty() && plotView_.top() > top && plotView_.right() >= x)
+      bottom = std::min(bottom, plotView_.top() - 4);
+    const int room = std::max(20, bottom - top);
     const QString count = QStringLiteral("(%1)").arg(s.x.count);
-    const QString text = count + QStringLiteral("  ") +
-                         LangQ("###Number of columns##Anzahl der Spalten##Počet sloupců", lang);
-    p.setFont(PixelFont(font(), 11, true));
-    // A table of one or two rows has no room for the words beside it: they would run into
-    // whatever lies below the table, so the count stands alone there.
-    const int room = l.CellsBottom() - buttons_[24].rect.bottom() - 6;
-    const QFontMetrics metrics(p.font());
-    const bool words = metrics.horizontalAdvance(text) <= room;
-    p.drawText(QRect(0, -16, std::max(room, metrics.horizontalAdvance(count)), 16),
-               Qt::AlignLeft | Qt::AlignVCenter, words ? text : count);
+    QString words = LangQ("###Number of columns##Anzahl der Spalten##Počet sloupců", lang);
+    const bool twoLinesFit = x + 1 + 32 <= width();
+    int px = 11;
+    bool twoLines = false;
+    for (; px >= 8; --px) {
+      const QFontMetrics fm(PixelFont(font(), px, true));
+      if (fm.horizontalAdvance(count + QStringLiteral("  ") + words) <= room) break;
+      if (twoLinesFit &&
+          std::max(fm.horizontalAdvance(count), fm.horizontalAdvance(words)) <= room) {
+        twoLines = true;
+        break;
+      }
+    }
+    // Where even that does not fit, the count stands alone rather than run into the graph.
+    if (px < 8) words.clear();
+    px = std::max(px, 8);
+    const QFont f = PixelFont(font(), px, true);
+    p.save();
+    p.translate(x + 1, top);
+    p.rotate(90);
+    p.setFont(f);
+    const int line = QFontMetrics(f).height();
+    if (twoLines) {
+      p.drawText(QRect(0, -line, room, line), Qt::AlignLeft | Qt::AlignVCenter, count);
+      p.drawText(QRect(0, -2 * line, room, line), Qt::AlignLeft | Qt::AlignVCenter, words);
+    } else {
+      p.drawText(QRect(0, -line, std::max(room, QFontMetrics(f).horizontalAdvance(count)), line),
+                 Qt::AlignLeft | Qt::AlignVCenter,
+                 words.isEmpty() ? count : count + QStringLiteral("  ") + words);
+    }
     p.restore();
   }
 
@@ -888,7 +930,8 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
         if (active != (pass == 0)) continue;
         int c, r;
         const ScreenPoint st = CurveStartPoint(pl, *model_, k);
-        const QRect place(area.left() - 44, st.y - 7, 40, 14);
+        // Kept above the horizontal axis's labels.
+        const QRect place(area.left() - 44, std::min(st.y, area.bottom() - 7) - 7, 40, 14);
         if (!model_->CurvePointCell(k, 0, c, r) || std::abs(st.y - lastLabelY) < 12 ||
             place.intersects(toTable))
           continue;
@@ -903,15 +946,6 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
   p.save();
   p.setClipRect(area.adjusted(-8, -8, 8, 8));
   p.setRenderHint(QPainter::Antialiasing, true);
-  // 5. Live RPM.
-  if ((s.flags & SF_FOLLOW_ACTUAL) && rpmX && model_->live.rpm > 0 &&
-      !(model_->live.absentFlags & LIVE_NO_DATA)) {
-    const int x = PlacePoint(pl, static_cast<int32_t>(model_->live.rpm / H.scale), 0, 0).x;
-    if (x >= area.left() && x <= area.right()) {
-      p.setPen(QPen(QColor(0x00, 0xD0, 0x00), 2));
-      p.drawLine(x, area.top(), x, area.bottom());
-    }
-  }
   // Limiter lines: hovered ones thicker.
   auto limiterLine = [&](int32_t rpm, int target, const QColor& c) {
     if (rpm <= 0) return;
@@ -1004,23 +1038,13 @@ void TTab::Draw2D(QPainter& p, const QRect& view) {
       }
     }
   }
-  // 9. Actual position.
-  if (s.actualState > 0 && s.actualColumn >= 0 && s.actualRow >= 0 && s.actualColumn < s.CellsX() &&
-      s.actualRow < s.CellsY()) {
-    const int hi = swap ? s.actualRow : s.actualColumn;
-    const int vi = swap ? s.actualColumn : s.actualRow;
-    int curve = 0;
-    for (int k = 0; k < curves; ++k) {
-      int c, r;
-      if (model_->CurvePointCell(k, 0, c, r) && (swap ? c : r) == vi) curve = k;
-    }
-    const ScreenPoint sp =
-        PlacePoint(pl, HorizontalPos(H, hi), s.Cell(s.actualColumn, s.actualRow), curve);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(ActualColour(s.actualState).darker(120), 1.5));
-    p.drawEllipse(QPointF(sp.x, sp.y), 7, 7);
-    p.setPen(QPen(ActualColour(s.actualState), 1.5));
-    p.drawEllipse(QPointF(sp.x, sp.y), 8.5, 8.5);
+  // Interpolation markers beside the corner points.
+  {
+    ScreenTriangle tri[4];
+    const int n = GraphInterpolationMarkers(pl, *model_, tri);
+    p.setPen(QPen(QColor(0x20, 0x80, 0x40), 1));
+    p.setBrush(hoverMarker_ ? kMarkerHover : kMarker);
+    for (int k = 0; k < n; ++k) DrawTriangle(p, tri[k]);
   }
   // 10. Hover cross and rubber band.
   if (hoverTarget_ >= 0 && !printMode_) {
@@ -1350,6 +1374,104 @@ void TTab::DrawOnOff(QPainter& p, const QRect& view) {
     toggleRect_ = QRect(g.left() - 26, g.bottom() + 18, 20, 20);
     DrawTabIcon(p, proportional_ ? TabIcon::Proportional : TabIcon::Even, toggleRect_, true);
   }
+}
+
+// ---------------------------------------------------------------- live marks
+
+void TTab::ComposeLive() {
+  // The 3D graph labels the actual value among its other labels: it is drawn whole.
+  if (!liveLayer_ || base_.isNull() || (model_->View() & VIEW_GRAPH3D))
+    Render();
+  else
+    PaintLive();
+}
+
+void TTab::PaintLive() {
+  if (image_.size() != base_.size() || image_.format() != base_.format())
+    image_ = QImage(base_.size(), base_.format());
+  image_.setDevicePixelRatio(base_.devicePixelRatio());
+  std::memcpy(image_.bits(), base_.constBits(), static_cast<size_t>(base_.sizeInBytes()));
+  QPainter p(&image_);
+  DrawLive(p);
+  model_->ClearRedraw();
+}
+
+void TTab::DrawLive(QPainter& p) {
+  const CSheet* sp = model_->Current();
+  liveRpmDrawn_ = -1;
+  if (!sp) return;
+  const CSheet& s = *sp;
+  if (buttons_[3].shown && !printMode_ && !model_->spin.pressed && model_->ActualValid()) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(ActualColour(s.actualState).darker(140), 1));
+    p.setBrush(ActualColour(s.actualState));
+    p.drawEllipse(LampRect());
+    p.restore();
+  }
+  if (!s.enabled || s.hidden || !s.available) return;
+  const int view = model_->View();
+  if (view & (VIEW_ONOFF | VIEW_GRAPH3D)) return;
+  if (view & VIEW_TABLE) DrawTableLive(p, s);
+  if (!plotView_.isEmpty()) Draw2DLive(p, s);
+}
+
+void TTab::DrawTableLive(QPainter& p, const CSheet& s) {
+  const InPlaceEditor& ed = model_->editor;
+  p.setBrush(Qt::NoBrush);
+  // Actual position: frames on the headers of its column and row, and on its cell.
+  if (s.actualState > 0 && (s.flags & SF_FOLLOW_ACTUAL)) {
+    const QColor a = ActualColour(s.actualState);
+    p.setPen(QPen(a.darker(115), 2));
+    for (const QRect& r : {ValueRect(s.actualColumn, -1), ValueRect(-1, s.actualRow)})
+      if (!r.isEmpty()) p.drawRect(r.adjusted(1, 1, -1, -1));
+    const QRect cell = ValueRect(s.actualColumn, s.actualRow);
+    const bool editing = ed.active && ed.column == s.actualColumn && ed.row == s.actualRow;
+    if (!cell.isEmpty() && !editing) {
+      p.setPen(QPen(a.darker(125), 3));
+      p.drawRect(cell.adjusted(1, 1, -1, -1));
+    }
+  }
+  // Columns that follow a temperature of their own: a frame at each one's row.
+  CellRef marks[2];
+  const int n = StringViewMarks(s, marks);
+  for (int k = 0; k < n; ++k) {
+    const QRect cell = ValueRect(marks[k].column, marks[k].row);
+    if (cell.isEmpty()) continue;
+    p.setPen(QPen(kActive.darker(125), 3));
+    p.drawRect(cell.adjusted(1, 1, -1, -1));
+  }
+}
+
+void TTab::Draw2DLive(QPainter& p, const CSheet& s) {
+  if (!plotValid_) return;
+  const bool swap = (s.flags & SF_SWAP_AXES) != 0;
+  const CAxe& H = swap ? s.y : s.x;
+  const Plot2D& pl = plot_;
+  const QRect area(pl.left, pl.bottom - pl.height, pl.width, pl.height);
+  p.save();
+  p.setClipRect(area.adjusted(-8, -8, 8, 8));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  // Live RPM; light enough that the curves under it stay readable.
+  if ((s.flags & SF_FOLLOW_ACTUAL) && H.NameIs("RPM") && model_->live.rpm > 0 &&
+      !(model_->live.absentFlags & LIVE_NO_DATA)) {
+    liveRpmDrawn_ = model_->live.rpm;
+    const int x = PlacePoint(pl, static_cast<int32_t>(model_->live.rpm / H.scale), 0, 0).x;
+    if (x >= area.left() && x <= area.right()) {
+      p.setPen(QPen(QColor(0x00, 0xD0, 0x00, 170), 2));
+      p.drawLine(x, area.top(), x, area.bottom());
+    }
+  }
+  // Actual position: two circles round its point.
+  ScreenPoint sp;
+  if (s.actualState > 0 && CellPlace(pl, *model_, s.actualColumn, s.actualRow, sp)) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ActualColour(s.actualState).darker(120), 1.5));
+    p.drawEllipse(QPointF(sp.x, sp.y), 7, 7);
+    p.setPen(QPen(ActualColour(s.actualState), 1.5));
+    p.drawEllipse(QPointF(sp.x, sp.y), 8.5, 8.5);
+  }
+  p.restore();
 }
 
 // ---------------------------------------------------------------- live trail

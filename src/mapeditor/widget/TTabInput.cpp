@@ -15,6 +15,7 @@
 #include "mapeditor/model/FormatValue.h"
 #include "mapeditor/model/TabClipboard.h"
 #include "mapeditor/widget/TTab.h"
+#include "mapeditor/widget/TabAccessible.h"
 
 namespace ravset::mapeditor {
 
@@ -136,15 +137,10 @@ void TTab::Hover(QPoint pos) {
             if (std::abs(pos.x() - box.right()) <= 2) hoverEdge_ |= 4;
             if (std::abs(pos.y() - box.bottom()) <= 2) hoverEdge_ |= 8;
           }
-          if (s->sel.rectFlag) {
-            const int leg = std::min(l.cellHeight, l.cellWidth) / 2;
-            const QPoint corners[4] = {box.topLeft(), box.topRight(), box.bottomLeft(),
-                                       box.bottomRight()};
-            for (const QPoint& k : corners) {
-              const int dx = std::abs(pos.x() - k.x()), dy = std::abs(pos.y() - k.y());
-              if (box.contains(pos) && dx + dy <= leg) hoverMarker_ = true;
-            }
-          }
+          ScreenTriangle tri[4];
+          const int n = TableInterpolationMarkers(l, *s, tri);
+          for (int k = 0; k < n; ++k)
+            hoverMarker_ = hoverMarker_ || InTriangle(tri[k], pos.x(), pos.y());
         }
         const InPlaceEditor& ed = model_->editor;
         if (ed.active && ValueRect(ed.column, ed.row).contains(pos)) hoverEditor_ = true;
@@ -165,6 +161,12 @@ void TTab::Hover(QPoint pos) {
       if (!plotView_.isEmpty() && plotView_.contains(pos)) {
         overGraph_ = true;
         hoverTarget_ = GraphTargetAt(pos);
+        if (hoverTarget_ == -100 && plotValid_ && s->data.editable) {
+          ScreenTriangle tri[4];
+          const int n = GraphInterpolationMarkers(plot_, *model_, tri);
+          for (int k = 0; k < n; ++k)
+            hoverMarker_ = hoverMarker_ || InTriangle(tri[k], pos.x(), pos.y());
+        }
       }
       if (!view3D_.isEmpty() && view3D_.contains(pos)) {
         overGraph_ = true;
@@ -345,6 +347,7 @@ void TTab::mousePressEvent(QMouseEvent* e) {
   const int view = model_->View();
   if ((view & VIEW_TABLE) && !(view & VIEW_ONOFF) && overTable_) {
     PressTable(e);
+    AnnounceCursor();
   } else if (!plotView_.isEmpty() && plotView_.contains(pos)) {
     Press2D(e);
   } else if (!view3D_.isEmpty() && view3D_.contains(pos) && !over3DPanel_) {
@@ -489,6 +492,10 @@ void TTab::PressTable(QMouseEvent* e) {
 
 void TTab::Press2D(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
+  if (hoverMarker_ && hoverTarget_ == -100) {
+    Command(101);
+    return;
+  }
   if (hoverTarget_ != -100) {
     model_->BeginGraphDrag();
     drag_ = Drag::Point;
@@ -1186,14 +1193,26 @@ bool TTab::HandleKey(int key, Qt::KeyboardModifiers mods, const QString& text) {
     used = false;
   }
   if (used) {
-    if (QAccessible::isActive() && table) {
-      QAccessibleEvent ev(this, QAccessible::Focus);
-      ev.setChild(-1);
-      QAccessible::updateAccessibility(&ev);
-    }
+    if (table) AnnounceCursor();
     Redraw();
   }
   return used;
+}
+
+void TTab::AnnounceCursor() {
+  const CSheet* s = model_->Current();
+  if (!s) return;
+  const int c = s->sel.cursorC, r = s->sel.cursorR;
+  // Read with the control's name by readers that do not walk the table.
+  const QString name = AccessibleName(c, r);
+  setAccessibleDescription(name.isEmpty() ? QString()
+                                          : name + QStringLiteral(": ") + AccessibleValue(c, r));
+  if (!QAccessible::isActive()) return;
+  const int index = AccessibleCellIndex(QAccessible::queryAccessibleInterface(this), r, c);
+  if (index < 0) return;
+  QAccessibleEvent ev(this, QAccessible::Focus);
+  ev.setChild(index);
+  QAccessible::updateAccessibility(&ev);
 }
 
 void TTab::focusInEvent(QFocusEvent*) {

@@ -11,6 +11,7 @@ class TabAccessible;
 
 namespace {
 
+// A cell of the table, or with row -1 (column -1) a header of a column (row).
 class TabCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
  public:
   TabCell(TabAccessible* table, TTab* tab, int row, int column)
@@ -25,21 +26,28 @@ class TabCell : public QAccessibleInterface, public QAccessibleTableCellInterfac
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
-    if (t == QAccessible::Name || t == QAccessible::Value) return tab_->CellText(column_, row_);
+    if (t == QAccessible::Name) return tab_->AccessibleName(column_, row_);
+    if (t == QAccessible::Value)
+      return IsHeader() ? QString() : tab_->AccessibleValue(column_, row_);
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
-    const TableLayout& l = tab_->Layout();
-    const QRect r(l.ColumnLeft(column_), l.RowTop(row_), l.cellWidth, l.cellHeight);
+    const QRect r = tab_->ValueRect(column_, row_);  // empty when scrolled out of view
     return QRect(tab_->mapToGlobal(r.topLeft()), r.size());
   }
-  QAccessible::Role role() const override { return QAccessible::Cell; }
+  QAccessible::Role role() const override {
+    return row_ < 0      ? QAccessible::ColumnHeader
+           : column_ < 0 ? QAccessible::RowHeader
+                         : QAccessible::Cell;
+  }
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid()) return s;
     const CSheet* sh = tab_->Model().Current();
+    s.invisible = tab_->ValueRect(column_, row_).isEmpty();
+    if (IsHeader()) return s;
     s.selectable = true;
     s.focusable = true;
     s.selected = isSelected();
@@ -48,16 +56,19 @@ class TabCell : public QAccessibleInterface, public QAccessibleTableCellInterfac
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
-    return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this)
-                                                : nullptr;
+    return t == QAccessible::TableCellInterface && !IsHeader()
+               ? static_cast<QAccessibleTableCellInterface*>(this)
+               : nullptr;
   }
 
+  bool IsHeader() const { return row_ < 0 || column_ < 0; }
   bool isSelected() const override {
+    if (IsHeader()) return false;
     const CSheet* sh = tab_ ? tab_->Model().Current() : nullptr;
     return sh && (sh->sel.cellMarks[row_ * ROW_STRIDE + column_] & MARK_SELECTED);
   }
-  QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> columnHeaderCells() const override;
+  QList<QAccessibleInterface*> rowHeaderCells() const override;
   int columnIndex() const override { return column_; }
   int rowIndex() const override { return row_; }
   int columnExtent() const override { return 1; }
@@ -88,16 +99,32 @@ class TabAccessible : public QAccessibleWidget, public QAccessibleTableInterface
     if (t == QAccessible::Name) return tab_ ? tab_->SheetTitle() : QString();
     return QAccessibleWidget::text(t);
   }
-  int childCount() const override { return rowCount() * columnCount(); }
+  // Children: the column headers, the row headers, then the cells row by row.
+  int childCount() const override {
+    const int cols = columnCount(), rows = rowCount();
+    return cols + rows + rows * cols;
+  }
   QAccessibleInterface* child(int index) const override {
-    const int cols = columnCount();
+    const int cols = columnCount(), rows = rowCount();
     if (cols <= 0 || index < 0 || index >= childCount()) return nullptr;
+    if (index < cols) return Item(-1, index);
+    if (index < cols + rows) return Item(index - cols, -1);
+    index -= cols + rows;
     return cellAt(index / cols, index % cols);
   }
   int indexOfChild(const QAccessibleInterface* c) const override {
-    if (!c || c->role() != QAccessible::Cell) return -1;
-    auto* cell = const_cast<QAccessibleInterface*>(c)->tableCellInterface();
-    return cell ? cell->rowIndex() * columnCount() + cell->columnIndex() : -1;
+    for (const auto& [key, id] : cells_.asKeyValueRange())
+      if (QAccessible::accessibleInterface(id) == c) {
+        const int row = key / KEY_STRIDE - 1, column = key % KEY_STRIDE - 1;
+        if (row >= rowCount() || column >= columnCount()) return -1;
+        if (row < 0) return column;
+        if (column < 0) return columnCount() + row;
+        return CellIndex(row, column);
+      }
+    return -1;
+  }
+  int CellIndex(int row, int column) const {
+    return columnCount() + rowCount() + row * columnCount() + column;
   }
   QAccessibleInterface* focusChild() const override {
     const CSheet* s = Sheet();
@@ -109,8 +136,15 @@ class TabAccessible : public QAccessibleWidget, public QAccessibleTableInterface
   QAccessibleInterface* caption() const override { return nullptr; }
   QAccessibleInterface* summary() const override { return nullptr; }
   QAccessibleInterface* cellAt(int row, int column) const override {
-    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return nullptr;
-    const int key = row * ROW_STRIDE + column;
+    if (row < 0 || column < 0) return nullptr;
+    return Item(row, column);
+  }
+  // A cell, or a header with row (column) -1; made once and kept until the shape changes.
+  QAccessibleInterface* Item(int row, int column) const {
+    if (row < -1 || column < -1 || (row < 0 && column < 0) || row >= rowCount() ||
+        column >= columnCount())
+      return nullptr;
+    const int key = (row + 1) * KEY_STRIDE + column + 1;
     auto it = cells_.find(key);
     if (it != cells_.end()) return QAccessible::accessibleInterface(it.value());
     auto* cell = new TabCell(const_cast<TabAccessible*>(this), tab_, row, column);
@@ -195,6 +229,7 @@ class TabAccessible : public QAccessibleWidget, public QAccessibleTableInterface
     for (QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);
     cells_.clear();
   }
+  static constexpr int KEY_STRIDE = ROW_STRIDE + 1;
   QPointer<TTab> tab_;
   mutable QHash<int, QAccessible::Id> cells_;
 };
@@ -210,6 +245,14 @@ QAccessibleInterface* TabCell::parent() const {
 QAccessibleInterface* TabCell::table() const {
   return table_;
 }
+QList<QAccessibleInterface*> TabCell::columnHeaderCells() const {
+  QAccessibleInterface* h = table_->Item(-1, column_);
+  return h ? QList<QAccessibleInterface*>{h} : QList<QAccessibleInterface*>{};
+}
+QList<QAccessibleInterface*> TabCell::rowHeaderCells() const {
+  QAccessibleInterface* h = table_->Item(row_, -1);
+  return h ? QList<QAccessibleInterface*>{h} : QList<QAccessibleInterface*>{};
+}
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (className == QLatin1String("ravset::mapeditor::TTab") && object && object->isWidgetType())
@@ -218,6 +261,12 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 }
 
 }  // namespace
+
+int AccessibleCellIndex(QAccessibleInterface* table, int row, int column) {
+  auto* t = dynamic_cast<TabAccessible*>(table);
+  if (!t || row < 0 || column < 0 || row >= t->rowCount() || column >= t->columnCount()) return -1;
+  return t->CellIndex(row, column);
+}
 
 void InstallTabAccessibility() {
   static bool installed = false;
