@@ -24,22 +24,20 @@ MiscPage::MiscPage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupMisc
   left->setColumnStretch(2, 1);
   outer->addLayout(left, 0);
   int row = 0;
-  const auto field = [&](Row& r, const char* role, const char* label, const char* name,
-                         const char* unit) {
+  const auto field = [&](Row& r, const char* role, const char* label, const char* name) {
     r.spin = Spin(role, BindSpin(name));
-    r.spin->SetUnit(QString::fromUtf8(unit));
     r.spin->setMinimumWidth(r.spin->fontMetrics().horizontalAdvance(QStringLiteral("25,000")) + 48);
     r.label = Label(label, r.spin);
     left->addWidget(r.label, row, 0);
     left->addWidget(r.spin, row, 1);
     ++row;
   };
-  field(limiter_, "Limiter", "LabelLimiter", "limiter", "rpm");
-  field(startLimiter_, "StartLimiter", "LabelStartLimiter", "start_limiter", "rpm");
-  field(startDelay_, "StartLimiterDelay", "LabelStartLimiterDelay", "start_limiter_delay", "ms");
-  field(clutchTime_, "ClutchTime", "LabelClutchTime", "clutch_time", "ms");
-  field(clutchPause_, "ClutchPause", "LabelClutchPause", "clutch_pause", "ms");
-  field(retard_, "Retard", "LabelRetard", "retard", "°");
+  field(limiter_, "Limiter", "LabelLimiter", "limiter");
+  field(startLimiter_, "StartLimiter", "LabelStartLimiter", "start_limiter");
+  field(startDelay_, "StartLimiterDelay", "LabelStartLimiterDelay", "start_limiter_delay");
+  field(clutchTime_, "ClutchTime", "LabelClutchTime", "clutch_time");
+  field(clutchPause_, "ClutchPause", "LabelClutchPause", "clutch_pause");
+  field(retard_, "Retard", "LabelRetard", "retard");
   left->setRowStretch(row, 1);
 
   auto* right = new QVBoxLayout;
