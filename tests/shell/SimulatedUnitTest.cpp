@@ -313,6 +313,29 @@ TEST_F(SimulatedUnitTest, ClosingWithUnprogrammedChangesAsksAndProgramNowClosesA
   EXPECT_EQ(sim_.Settings()[settings::AdrbLimiter], limiter - 1);
 }
 
+TEST_F(SimulatedUnitTest, ProgramNowFromThePortMenuProgramsBeforeThePortGoes) {
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
+  seen_.clear();
+  AnswerQuestion("ButtonProgramNow");
+  window_->PortMenuClick(0);  // COM offline
+  EXPECT_NE(window_->Link().Connected.load(), 0) << "programs first";
+  // The moment the port goes, the unit must already hold the edit.
+  bool programmedFirst = false;
+  const bool offline = WaitFor(
+      [&] {
+        if (window_->Link().Connected.load() != 0) return false;
+        programmedFirst =
+            Shown("Program device: OK") && sim_.Settings()[settings::AdrbLimiter] == limiter - 1;
+        return true;
+      },
+      40000);
+  ASSERT_TRUE(offline) << "request " << window_->UnitRequest() << " state "
+                       << window_->Seq().SeqState;
+  EXPECT_TRUE(programmedFirst);
+  EXPECT_FALSE(commands::HasUnprogrammedChanges(*window_));
+}
+
 TEST_F(SimulatedUnitTest, TheQuestionCanBeTurnedOffAndGoingOfflineAsksToo) {
   ASSERT_GE(ReadAndEditLimiter(), 0);
   AnswerQuestion("ButtonCancel");
