@@ -283,6 +283,11 @@ std::optional<FieldCaption> PageFieldCaption(std::string_view field, int languag
   return FieldCaption{SourceText(s->source, language), s->units};
 }
 
+const char* OwnFieldText(std::string_view field) {
+  const FieldSource* s = FindSource(field);
+  return s && std::string_view(s->source).starts_with("###") ? s->source : nullptr;
+}
+
 std::string_view SpinUnits(std::string_view field) {
   const FieldSource* s = FindSource(field);
   return s && s->unitsInBox ? s->units : std::string_view{};

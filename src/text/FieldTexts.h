@@ -21,6 +21,9 @@ struct FieldCaption {
 // no page shows.
 std::optional<FieldCaption> PageFieldCaption(std::string_view field,
                                              int language = kCurrentLanguage);
+// The three-language text of a field whose page composes its caption itself
+// (a map's sheet name, a group title); nullptr for a field named by a control.
+const char* OwnFieldText(std::string_view field);
 // The units a field's spin box shows after its value; empty when it shows none.
 std::string_view SpinUnits(std::string_view field);
 

@@ -13,8 +13,7 @@ using namespace settings;
 using namespace mapeditor;
 
 namespace {
-constexpr const char* kSheetNames[2] = {"###Advance 1##Vorzündung 1##Předstih 1",
-                                        "###Advance 2##Vorzündung 2##Předstih 2"};
+constexpr const char* kSheetFields[2] = {"adv_cells", "adv2_cells"};
 constexpr uint32_t kColours[2][3] = {{0xFF0000, 0xC0C0FF, 0xC000FF},
                                      {0x0000FF, 0xFFC0A0, 0xFF00C0}};
 const ScaleStep kAdvSteps[] = {{10, 5, 1, 1, 2}, {30, 5, 5, 5, 5}};
@@ -38,7 +37,7 @@ AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
   TTabModel& m = tab_->Model();
   for (int map = 0; map < 2; ++map) {
     const int s = m.AddSheet(
-        kSheetNames[map], "RPM", "TP", "ADV", kMapCols, kMapRows,
+        text::OwnFieldText(kSheetFields[map]), "RPM", "TP", "ADV", kMapCols, kMapRows,
         SF_FOLLOW_ACTUAL | SF_BASE_BELOW_FIRST | SF_RANGE_LIMITER | SF_RANGE_START_LIMITER);
     m.SetAxis(s, 1, RpmAxis(kMapCols));
     m.SetAxis(s, 2, TpAxis(kMapRows, 1));
