@@ -56,16 +56,9 @@ std::string T(std::string_view lt, int language) {
 
 }  // namespace
 
-FieldLabel CatalogLabel(const FieldDef& f, int) {
-  std::string_view m = f.meaning ? f.meaning : f.name;
-  FieldLabel l;
-  const std::size_t open = m.rfind(" [");
-  if (open != std::string_view::npos && m.back() == ']') {
-    l.units = std::string(m.substr(open + 2, m.size() - open - 3));
-    m = m.substr(0, open);
-  }
-  l.caption = std::string(m);
-  return l;
+FieldLabel PageLabel(const FieldDef& f, int language) {
+  if (std::optional<FieldLabel> l = text::PageFieldCaption(f.name, language)) return *std::move(l);
+  return text::SplitCaption(f.meaning ? f.meaning : f.name);
 }
 
 int FieldDiff::MaxDifference() const {
@@ -91,8 +84,7 @@ std::string PageTitle(int group, int language) {
   return T(s.own ? s.own : "", language);
 }
 
-Comparison CompareSettings(const SettingsImage& left, const SettingsImage& right, int language,
-                           const FieldLabeler& label) {
+Comparison CompareSettings(const SettingsImage& left, const SettingsImage& right, int language) {
   Comparison c;
   std::vector<bool> named(settings::RS_LEN_EXE, false);
   std::vector<PageDiff> byGroup(settings::kGroupCount + 1);
@@ -111,7 +103,7 @@ Comparison CompareSettings(const SettingsImage& left, const SettingsImage& right
                          settings::PageValue(right, f, e)});
     }
     if (d.cells.empty()) continue;
-    d.label = label ? label(f, language) : CatalogLabel(f, language);
+    d.label = PageLabel(f, language);
     const int g = f.group >= 0 && f.group < settings::kGroupCount ? f.group : settings::kGroupCount;
     byGroup[static_cast<std::size_t>(g)].fields.push_back(std::move(d));
   }

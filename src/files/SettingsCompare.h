@@ -3,7 +3,6 @@
 // taking one side's value for a field or a whole page; the report as text or CSV.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,17 +11,14 @@
 #include "settings/FieldCatalog.h"
 #include "settings/SettingsImage.h"
 #include "settings/ValueRules.h"
+#include "text/FieldTexts.h"
 
 namespace ravset::files {
 
-struct FieldLabel {
-  std::string caption;
-  std::string units;  // empty when the field has none
-};
-// Caption and units of a field in a language.
-using FieldLabeler = std::function<FieldLabel(const settings::FieldDef&, int language)>;
-// From the catalogue's own description: "rev limiter [rpm]" -> "rev limiter", "rpm".
-FieldLabel CatalogLabel(const settings::FieldDef& f, int language);
+using FieldLabel = text::FieldCaption;
+// Caption and units of a field as its page shows them in a language; a field no
+// page shows is named by the catalogue's description ("kept at 0").
+FieldLabel PageLabel(const settings::FieldDef& f, int language);
 
 struct CellDiff {
   int element = 0;
@@ -56,8 +52,7 @@ struct Comparison {
 std::string PageTitle(int group, int language);
 
 Comparison CompareSettings(const settings::SettingsImage& left,
-                           const settings::SettingsImage& right, int language,
-                           const FieldLabeler& label = CatalogLabel);
+                           const settings::SettingsImage& right, int language);
 
 // Copies the fields from `from` into `target`, then applies the value rules.
 void TakeFields(settings::SettingsImage& target, const settings::SettingsImage& from,

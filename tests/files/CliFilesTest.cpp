@@ -124,12 +124,13 @@ TEST(CliFiles, FieldsAndDiff) {
   r = Cli(dir, "diff --by-keyword " + Q(dir / "a.ign") + " " + Q(dir / "b.ign"));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "LIMITER(1.1) 172: 11000 -> 12000\nADVANCE(3.5) 634: 20 -> 30\n");
-  // By page, with captions and units; a map cell by row and column with its difference.
+  // By page, with the pages' captions and units; a map cell by row and column with its
+  // difference.
   r = Cli(dir, "diff " + Q(dir / "a.ign") + " " + Q(dir / "b.ign"));
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.out.find("\nMiscellaneous\n  rev limiter [rpm]: 11000 -> 12000\n"), std::string::npos)
+  EXPECT_NE(r.out.find("\nMiscellaneous\n  Limiter [rpm]: 11000 -> 12000\n"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\nAdvance Map\n  advance map 1 [deg]: 1 of 150 values differ\n"
+  EXPECT_NE(r.out.find("\nAdvance Map\n  Advance 1 [°]: 1 of 150 values differ\n"
                        "    3/5: 20 -> 30 (+10)\n"),
             std::string::npos)
       << r.out;

@@ -28,7 +28,7 @@ TEST_F(Pair, DifferencesGroupedByPageWithCaptionsUnitsAndCells) {
   EXPECT_EQ(c.pages[0].title, "Miscellaneous");
   EXPECT_EQ(c.pages[1].title, "Advance Map");
   const FieldDiff& limiter = c.pages[0].fields.at(0);
-  EXPECT_EQ(limiter.label.caption, "rev limiter");
+  EXPECT_EQ(limiter.label.caption, "Limiter");
   EXPECT_EQ(limiter.label.units, "rpm");
   ASSERT_EQ(limiter.cells.size(), 1u);
   EXPECT_EQ(limiter.cells[0].left, 11000);
@@ -46,6 +46,38 @@ TEST_F(Pair, DifferencesGroupedByPageWithCaptionsUnitsAndCells) {
   EXPECT_TRUE(c.reserved.empty());
   EXPECT_TRUE(CompareSettings(left, left, 0).Equal());
   EXPECT_EQ(CompareSettings(left, right, 2).pages[1].title, "Mapa předstihu");
+}
+
+// Captions are the pages' own, in the language asked for; units stay as the pages show them.
+TEST_F(Pair, CaptionsAreThePagesInEachLanguage) {
+  struct Case {
+    int language;
+    const char* limiter;
+    const char* map;
+  };
+  for (const Case& k : {Case{0, "Limiter", "Advance 1"}, Case{1, "Begrenzer", "Vorzündung 1"},
+                        Case{2, "Omezovač", "Předstih 1"}}) {
+    const Comparison c = CompareSettings(left, right, k.language);
+    EXPECT_EQ(c.pages[0].fields.at(0).label.caption, k.limiter);
+    EXPECT_EQ(c.pages[0].fields.at(0).label.units, "rpm");
+    EXPECT_EQ(c.pages[1].fields.at(0).label.caption, k.map);
+    EXPECT_EQ(c.pages[1].fields.at(0).label.units, "°");
+  }
+  // A group caption and the control's are joined; a power output names its output.
+  EXPECT_EQ(PageLabel(*settings::FindFieldByName("lobe_max_2"), 1).caption,
+            "Kanal 2, Maximale Vorzündung");
+  EXPECT_EQ(PageLabel(*settings::FindFieldByName("power_out3_spwm_freq"), 0).caption,
+            "Power out 3, Frequency");
+  EXPECT_EQ(PageLabel(*settings::FindFieldByName("power_out3_spwm_freq"), 0).units, "Hz");
+  // Every field a page shows is named there in all three languages.
+  for (const settings::FieldDef& f : settings::kFields) {
+    if (f.group == settings::kGroupNone || f.fileReadOnly()) continue;
+    for (int lang = 0; lang < 3; ++lang) {
+      const auto shown = text::PageFieldCaption(f.name, lang);
+      ASSERT_TRUE(shown) << f.name;
+      EXPECT_FALSE(shown->caption.empty()) << f.name << " language " << lang;
+    }
+  }
 }
 
 TEST_F(Pair, TakingOneFieldGoesThroughTheValueRules) {
@@ -72,9 +104,8 @@ TEST_F(Pair, ReportAsTextAndCsv) {
   const std::string csv = ComparisonCsv(c, "tune, old.ign", "new.ign", 0);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "page,field,units,cell,\"tune, old.ign\",new.ign,difference");
-  EXPECT_NE(csv.find("\nMiscellaneous,rev limiter,rpm,,11000,12000,+1000\n"), std::string::npos)
-      << csv;
-  EXPECT_NE(csv.find("\nAdvance Map,advance map 1,deg,3/5,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nMiscellaneous,Limiter,rpm,,11000,12000,+1000\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nAdvance Map,Advance 1,°,3/5,"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4) << "header and three values";
   const std::string text = ComparisonText(CompareSettings(left, right, 1), "a.ign", "b.ign", 1);
   EXPECT_NE(text.find("Verschiedenes\n"), std::string::npos) << text;

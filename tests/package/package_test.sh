@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# package_test.sh BUILD_DIR SCRATCH_DIR
+# package_test.sh BUILD_DIR SCRATCH_DIR SOURCE_DIR
 # Builds the Debian package with CPack, lists and unpacks it, runs the unpacked
 # tools, validates the desktop entry and metainfo, renders the manual pages and
 # checks that every option of each program's --help is in its manual.
 set -euo pipefail
 build=$1
 scratch=$2
+source=$3
 rm -rf "$scratch"
 mkdir -p "$scratch/out" "$scratch/root" "$scratch/work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,6 +42,21 @@ share=$scratch/root/usr/share
 desktop-file-validate "$share/applications/ravset2.desktop"
 grep -q '^Exec=ravset2 %f$' "$share/applications/ravset2.desktop" || fail "desktop entry does not open %f"
 appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml
+# The screenshots are the committed docs/screenshots/ pictures, each named once with its size.
+png_size() { file -b "$1" | grep -oE '[0-9]+ x [0-9]+' | tr -d ' '; }
+named=$(grep -oE '<image [^>]*>[^<]*</image>' "$share"/metainfo/*.metainfo.xml)
+[ -n "$named" ] || fail "the metainfo shows no screenshots"
+while read -r line; do
+  url=$(sed -E 's/.*>([^<]*)<.*/\1/' <<<"$line")
+  case $url in https://*) ;; *) fail "screenshot $url is not an https address" ;; esac
+  pic=$source/docs/screenshots/$(basename "$url")
+  [ -f "$pic" ] || fail "screenshot $url is not in docs/screenshots"
+  size=$(sed -E 's/.*width="([0-9]+)" height="([0-9]+)".*/\1x\2/' <<<"$line")
+  [ "$size" = "$(png_size "$pic")" ] || fail "$(basename "$pic") is $(png_size "$pic"), the metainfo says $size"
+done <<<"$named"
+for pic in "$source"/docs/screenshots/*.png; do
+  grep -qF "/$(basename "$pic")<" <<<"$named" || fail "$(basename "$pic") is not in the metainfo"
+done
 # The file types must be understood by the MIME database tools.
 mkdir -p "$scratch/mime/packages"
 cp "$share/mime/packages/ravset2.xml" "$scratch/mime/packages/"

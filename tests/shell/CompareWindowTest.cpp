@@ -76,7 +76,7 @@ TEST_F(CompareWindowTest, TakeOneFieldIsOneUndoStepAndTheCsvListsBoth) {
   auto* tree = compare.findChild<QTreeWidget*>(QStringLiteral("TreeDifferences"));
   EXPECT_EQ(tree->headerItem()->text(3), QStringLiteral("other.ign"));
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Miscellaneous"));
-  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("rev limiter"));
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Limiter"));
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(1), QStringLiteral("rpm"));
   // The map's cell: one coloured cell at row 3, column 5 of the grid.
   auto* grid = compare.findChild<QTableWidget*>(QStringLiteral("GridCells_adv_cells"));
@@ -110,8 +110,8 @@ TEST_F(CompareWindowTest, TakeOneFieldIsOneUndoStepAndTheCsvListsBoth) {
   const fs::path csv = dir_ / "report.csv";
   ASSERT_TRUE(compare.SaveReport(csv.string()));
   const std::string text = Slurp(csv);
-  EXPECT_NE(text.find("Miscellaneous,rev limiter,rpm,,"), std::string::npos) << text;
-  EXPECT_NE(text.find("Advance Map,advance map 1,deg,3/5,"), std::string::npos) << text;
+  EXPECT_NE(text.find("Miscellaneous,Limiter,rpm,,"), std::string::npos) << text;
+  EXPECT_NE(text.find("Advance Map,Advance 1,°,3/5,"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
 }
 
@@ -131,18 +131,26 @@ TEST_F(CompareWindowTest, TakeAllOfAPageAndRefuseAFileThatIsNone) {
 }
 
 TEST_F(CompareWindowTest, ThreeLanguages) {
-  for (auto [language, png] : {std::pair{text::kGerman, "compare_window_de.png"},
-                               std::pair{text::kCzech, "compare_window_cs.png"}}) {
-    text::SetCurrentLanguage(language);
+  struct Case {
+    int language;
+    const char* png;
+    const char* page;
+    const char* limiter;  // the Miscellaneous page's own caption of the limiter
+  };
+  for (const Case& k : {Case{text::kGerman, "compare_window_de.png", "Verschiedenes", "Begrenzer"},
+                        Case{text::kCzech, "compare_window_cs.png", "Různé", "Omezovač"}}) {
+    text::SetCurrentLanguage(k.language);
     CompareWindow compare(*window_);
     ASSERT_TRUE(compare.SetSide(CompareWindow::kRight, CompareWindow::Source::File, file_));
     auto* tree = compare.findChild<QTreeWidget*>(QStringLiteral("TreeDifferences"));
-    EXPECT_NE(tree->topLevelItem(0)->text(0), QStringLiteral("Miscellaneous"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8(k.page));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QString::fromUtf8(k.limiter));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(1), QStringLiteral("rpm"));
     for (auto* b : compare.findChildren<QPushButton*>()) EXPECT_FALSE(b->text().isEmpty());
     compare.resize(1000, 620);
     compare.show();
     QApplication::processEvents();
-    EXPECT_TRUE(compare.grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../") + QLatin1String(png)));
+    EXPECT_TRUE(compare.grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../") + QLatin1String(k.png)));
   }
 }
 

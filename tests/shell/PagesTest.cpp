@@ -13,6 +13,7 @@
 
 #include "PagesHarness.h"
 #include "settings/Layout.h"
+#include "text/FieldTexts.h"
 #include "text/MessageBox.h"
 
 namespace ravset::shell {
@@ -430,6 +431,39 @@ TEST_F(PagesTest, LanguageSwitchRecaptionsEveryPage) {
             QStringLiteral("Kanál 1: Maximální předstih, 2. hrana"));
   h_->SetLanguage(text::kGerman);
   EXPECT_EQ(Find<QLabel>("LabelLimiter")->text(), QStringLiteral("Begrenzer [rpm]"));
+}
+
+// The compare window and the command line name fields from the same table the
+// pages take their spin units from; a label and its table entry must not drift.
+TEST_F(PagesTest, SpinLabelsAndUnitsAgreeWithTheFieldCaptions) {
+  int checked = 0;
+  for (int lang : {text::kEnglish, text::kGerman, text::kCzech}) {
+    h_->SetLanguage(lang);
+    for (auto* page : h_->window.findChildren<BoundPage*>()) {
+      for (auto* spin : page->findChildren<SpinField*>()) {
+        const settings::FieldDef* f = page->BoundField(spin);
+        if (!f) continue;
+        const auto field = text::PageFieldCaption(f->name, lang);
+        ASSERT_TRUE(field) << f->name;
+        EXPECT_EQ(spin->Unit().toStdString(), std::string(text::SpinUnits(f->name))) << f->name;
+        QLabel* label = nullptr;
+        for (auto* l : page->findChildren<QLabel*>())
+          if (l->buddy() == spin) label = l;
+        if (!label) continue;
+        const text::FieldCaption shown = text::SplitCaption(label->text().toStdString());
+        if (!shown.units.empty()) {
+          EXPECT_EQ(shown.units, field->units) << f->name;
+        }
+        // A label per element ("1.", "$1") names the element, not the field.
+        if (f->count == 1) {
+          EXPECT_TRUE(field->caption.ends_with(shown.caption))
+              << f->name << ": \"" << field->caption << "\" vs label \"" << shown.caption << '"';
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 3 * 15) << "the spin boxes of every page were seen";
 }
 
 TEST_F(PagesTest, EveryControlHasAnAccessibleName) {

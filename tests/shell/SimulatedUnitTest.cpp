@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
 #include "link/Sequencer.h"
+#include "mapeditor/widget/TTab.h"
 #include "monitor/widget/TFormMon.h"
 #include "settings/FieldCatalog.h"
 #include "settings/Layout.h"
@@ -33,6 +35,7 @@
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/UnitCommands.h"
 #include "shell/commands/UnprogrammedChanges.h"
+#include "shell/pages/PageIndex.h"
 #include "sim/PtyServer.h"
 #include "text/LangText.h"
 
@@ -132,12 +135,25 @@ TEST_F(SimulatedUnitTest, ConnectsChecksAndEnablesTheUnitCommands) {
 
   // A picture of the connected window at the size the program is laid out for,
   // kept in the build folder for a look by eye (not compared).
+  // The README's pictures come from here too (scripts/update-screenshots).
   window_->resize(1280, 800);
   window_->show();
-  QCoreApplication::processEvents();
-  const QImage img = window_->grab().toImage();
-  EXPECT_EQ(img.size(), QSize(1280, 800));
-  EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../shell_window_connected.png")));
+  auto* pages = window_->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  ASSERT_NE(pages, nullptr);
+  const auto shot = [&](int page, const char* file) {
+    pages->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    const QImage img = window_->grab().toImage();
+    EXPECT_EQ(img.size(), QSize(1280, 800));
+    EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../") + QLatin1String(file))) << file;
+  };
+  shot(kPageMiscellaneous, "shell_window_connected.png");
+  shot(kPageBike, "shell_window_page.png");
+  auto* advance = window_->findChild<mapeditor::TTab*>(QStringLiteral("TabAdvance"));
+  ASSERT_NE(advance, nullptr);
+  advance->Command(7);   // surface
+  advance->Command(17);  // first isometric view
+  shot(kPageAdvance, "shell_window_map3d.png");
 }
 
 // The window's timer stopped: only the link's news moves the sequencer on.
@@ -311,6 +327,29 @@ TEST_F(SimulatedUnitTest, ClosingWithUnprogrammedChangesAsksAndProgramNowClosesA
                       << window_->History().AnyChanged();
   EXPECT_TRUE(Shown("Program device: OK"));
   EXPECT_EQ(sim_.Settings()[settings::AdrbLimiter], limiter - 1);
+}
+
+TEST_F(SimulatedUnitTest, ProgramNowFromThePortMenuProgramsBeforeThePortGoes) {
+  const int limiter = ReadAndEditLimiter();
+  ASSERT_GE(limiter, 0);
+  seen_.clear();
+  AnswerQuestion("ButtonProgramNow");
+  window_->PortMenuClick(0);  // COM offline
+  EXPECT_NE(window_->Link().Connected.load(), 0) << "programs first";
+  // The moment the port goes, the unit must already hold the edit.
+  bool programmedFirst = false;
+  const bool offline = WaitFor(
+      [&] {
+        if (window_->Link().Connected.load() != 0) return false;
+        programmedFirst =
+            Shown("Program device: OK") && sim_.Settings()[settings::AdrbLimiter] == limiter - 1;
+        return true;
+      },
+      40000);
+  ASSERT_TRUE(offline) << "request " << window_->UnitRequest() << " state "
+                       << window_->Seq().SeqState;
+  EXPECT_TRUE(programmedFirst);
+  EXPECT_FALSE(commands::HasUnprogrammedChanges(*window_));
 }
 
 TEST_F(SimulatedUnitTest, TheQuestionCanBeTurnedOffAndGoingOfflineAsksToo) {

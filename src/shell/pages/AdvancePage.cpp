@@ -5,6 +5,7 @@
 
 #include "settings/Layout.h"
 #include "shell/pages/MapImage.h"
+#include "text/FieldTexts.h"
 
 namespace ravset::shell {
 
@@ -12,12 +13,9 @@ using namespace settings;
 using namespace mapeditor;
 
 namespace {
-constexpr const char* kSheetNames[2] = {"###Advance 1##Vorzündung 1##Předstih 1",
-                                        "###Advance 2##Vorzündung 2##Předstih 2"};
+constexpr const char* kSheetFields[2] = {"adv_cells", "adv2_cells"};
 constexpr uint32_t kColours[2][3] = {{0xFF0000, 0xC0C0FF, 0xC000FF},
                                      {0x0000FF, 0xFFC0A0, 0xFF00C0}};
-constexpr const char* kCorrections =
-    "###Correction for cylinder:##Korrektur für Zylinder:##Korekce pro válec:";
 const ScaleStep kAdvSteps[] = {{10, 5, 1, 1, 2}, {30, 5, 5, 5, 5}};
 }  // namespace
 
@@ -39,7 +37,7 @@ AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
   TTabModel& m = tab_->Model();
   for (int map = 0; map < 2; ++map) {
     const int s = m.AddSheet(
-        kSheetNames[map], "RPM", "TP", "ADV", kMapCols, kMapRows,
+        text::OwnFieldText(kSheetFields[map]), "RPM", "TP", "ADV", kMapCols, kMapRows,
         SF_FOLLOW_ACTUAL | SF_BASE_BELOW_FIRST | SF_RANGE_LIMITER | SF_RANGE_START_LIMITER);
     m.SetAxis(s, 1, RpmAxis(kMapCols));
     m.SetAxis(s, 2, TpAxis(kMapRows, 1));
@@ -62,7 +60,6 @@ AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
   auto* band = new QHBoxLayout;
   v->addLayout(band);
   base_ = Spin("BaseAdv", BindSpin("base_advance"));
-  base_->SetUnit(QStringLiteral("°"));
   baseLabel_ = Label("LabelBaseAdv", base_);
   baseLabel_->setAutoFillBackground(true);
   baseLabel_->setMargin(3);
@@ -76,7 +73,6 @@ AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
     const QByteArray role = "KorAdv" + QByteArray::number(i + 1);
     const QByteArray label = "LabelCor" + QByteArray::number(i + 1);
     cor_[i] = Spin(role.constData(), BindSpin("adv_correction", i));
-    cor_[i]->SetUnit(QStringLiteral("°"));
     corLabels_[i] = Label(label.constData(), cor_[i]);
     band->addSpacing(8);
     band->addWidget(corLabels_[i]);
@@ -107,7 +103,8 @@ void AdvancePage::RefreshStatus() {
 }
 
 void AdvancePage::RetranslateExtra() {
-  corrections_->setText(LangQ(kCorrections));
+  corrections_->setText(
+      QString::fromStdString(text::PageFieldCaption("adv_correction")->caption + ":"));
   // The cylinder fields are named by their label under the common caption.
   for (int i = 0; i < 4; ++i)
     cor_[i]->SetAccessibleName(

@@ -62,7 +62,6 @@ BikePage::BikePage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupBike
                            {kTachoPickup2, QString::fromLatin1(kTachoPickup2Text)}});
   tacho_->setMinimumWidth(tacho_->fontMetrics().horizontalAdvance(QStringLiteral("pickup 2")) + 48);
   SpinField* korekce = Spin("RpmKorekce", BindSpin("tacho_correction"), rpm);
-  korekce->SetUnit(QStringLiteral("%"));
   rpmGrid->addWidget(Wrap(Label("LabelRpmPulsu", tacho_, rpm)), 0, 0);
   rpmGrid->addWidget(tacho_, 0, 1);
   rpmGrid->addWidget(Wrap(Label("LabelRpmKorekce", korekce, rpm)), 1, 0);
@@ -109,7 +108,6 @@ BikePage::BikePage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupBike
     col2->addWidget(Check(name, Bind(field, BindKind::Check)));
   auto* opts = new QGridLayout;
   SpinField* perc = Spin("SpecStartPerc", BindSpin("special_start_perc"));
-  perc->SetUnit(QStringLiteral("%"));
   revWo_ = Spin("RevWoIgnition", BindSpin("start_revolutions"));
   SpinField* kompenz = Spin("Kompenz", BindSpin("compensation"));
   revWoLabel_ = Wrap(Label("LabelRevWoIgnition", revWo_));

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "text/FieldTexts.h"
+
 namespace ravset::shell {
 
 BoundPage::BoundPage(int index, ParameterPages& pages, QWidget* parent)
@@ -89,10 +91,20 @@ void BoundPage::Retranslate() {
   }
 }
 
+const settings::FieldDef* BoundPage::BoundField(const QWidget* control) const {
+  for (const Bound& x : bound_)
+    if (x.w == control) return x.b.field;
+  return nullptr;
+}
+
 SpinField* BoundPage::Spin(const char* role, const FieldBinding& b, QWidget* parent) {
   auto* s = new SpinField(QString::fromLatin1(role), parent ? parent : this);
   s->setRange(b.min, b.max);
   s->setSingleStep(b.step);
+  if (b.field) {
+    const std::string_view units = text::SpinUnits(b.field->name);
+    s->SetUnit(QString::fromUtf8(units.data(), static_cast<qsizetype>(units.size())));
+  }
   bound_.push_back({s, b, Ctl::Spin});
   Route(s);
   return s;

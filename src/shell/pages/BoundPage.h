@@ -27,6 +27,8 @@ class BoundPage : public Page {
   void StoreTo(settings::SettingsImage& image) const final;
   // Captions from the caption sets, accessible names, then the page's own texts.
   void Retranslate() final;
+  // The catalogue field a declared control is bound to; nullptr for others.
+  const settings::FieldDef* BoundField(const QWidget* control) const;
 
  protected:
   // Declaring controls: each creates the control, names it and binds it.

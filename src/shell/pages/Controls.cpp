@@ -8,65 +8,14 @@
 #include <QRadioButton>
 
 #include "text/Captions.h"
+#include "text/FieldTexts.h"
 #include "text/LangText.h"
 
 namespace ravset::shell {
 
 namespace {
 
-// Captions of page controls that the window's caption sets do not carry.
-constexpr text::CaptionSet kPageCaptions[] = {
-    {"CheckBoxInverseInput1", "Inverse polarity", "Inverse Polarität", "Obrácená polarita"},
-    {"CheckBoxInverseInput2", "Inverse polarity", "Inverse Polarität", "Obrácená polarita"},
-    {"GroupBoxPalec1", "Channel 1", "Kanal 1", "Kanál 1"},
-    {"GroupBoxPalec2", "Channel 2", "Kanal 2", "Kanál 2"},
-    {"GroupBoxPalec3", "Channel 3", "Kanal 3", "Kanál 3"},
-    {"LabelPalec1End", "Start advance", "Startvorzündung", "Startovací předstih"},
-    {"LabelPalec2End", "Start advance", "Startvorzündung", "Startovací předstih"},
-    {"LabelPalec3End", "Start advance", "Startvorzündung", "Startovací předstih"},
-    {"LabelPalec4End", "Start advance", "Startvorzündung", "Startovací předstih"},
-    {"LabelNasobekPalcu", "Ignitions per revolution", "Zündungen pro Umdrehung",
-     "Zapálení na otáčku"},
-    {"LabelSynchPos", "Synchronization polarity", "Polarität der Synchronisierung",
-     "Polarita synchronizace"},
-    {"GroupBoxUnitInfo", "Ignition unit", "Zündeinheit", "Zapalovací jednotka"},
-    {"ButtonTestIgn1", "Ignition 1", "Zündung 1", "Zapalování 1"},
-    {"ButtonTestIgn2", "Ignition 2", "Zündung 2", "Zapalování 2"},
-    {"ButtonTestIgn3", "Ignition 3", "Zündung 3", "Zapalování 3"},
-    {"GroupBoxTestSmes", "Test of outputs", "Test der Ausgänge", "Test výstupů"},
-    {"ButtonTest01", "Power out 1", "Leistungsausgang 1", "Výkonový výstup 1"},
-    {"ButtonTest02", "Power out 2", "Leistungsausgang 2", "Výkonový výstup 2"},
-    {"ButtonTest03", "Power out 3", "Leistungsausgang 3", "Výkonový výstup 3"},
-    {"ButtonTest04", "Power out 4", "Leistungsausgang 4", "Výkonový výstup 4"},
-    {"ButtonTestN2O", "N2O", "N2O", "N2O"},
-    {"GroupBoxTestRpm", "Tachometer and servo", "Drehzahlmesser und Servo", "Otáčkoměr a servo"},
-    {"LabelTestRpm", "Tachometer test [rpm]", "Drehzahlmessertest [rpm]", "Test otáčkoměru [rpm]"},
-    {"ButtonTestServoPlus", "Servo +", "Servo +", "Servo +"},
-    {"ButtonTestServoMinus", "Servo -", "Servo -", "Servo -"},
-    {"GroupBoxCalib", "Calibration", "Kalibrierung", "Kalibrace"},
-    {"ButtonCalibDwell", "Dwell calibration", "Schließzeitkalibrierung", "Kalibrace doby sepnutí"},
-    {"ButtonCalibSPA", "SPA calibration", "SPA-Kalibrierung", "Kalibrace SPA"},
-    {"GroupBoxSelftest", "Selftest", "Selbsttest", "Autotest"},
-    {"ButtonSelftest", "Start selftest", "Selbsttest starten", "Spustit autotest"},
-    {"GroupBoxTestLive", "Live values", "Live-Werte", "Živé hodnoty"},
-    {"LabelProp1", "$1", "$1", "$1"},
-    {"LabelProp2", "$2", "$2", "$2"},
-    {"LabelProp3", "$3", "$3", "$3"},
-    {"LabelProp4", "$4", "$4", "$4"},
-    {"LabelProp5", "$5", "$5", "$5"},
-    {"CheckBoxPropMon1", "signed", "mit Vorzeichen", "se znaménkem"},
-    {"CheckBoxPropMon2", "signed", "mit Vorzeichen", "se znaménkem"},
-    {"CheckBoxPropMon3", "signed", "mit Vorzeichen", "se znaménkem"},
-    {"CheckBoxPropMon4", "signed", "mit Vorzeichen", "se znaménkem"},
-    {"CheckBoxPropMon5", "signed", "mit Vorzeichen", "se znaménkem"},
-    {"LabelCor1", "1.", "1.", "1."},
-    {"LabelCor2", "2.", "2.", "2."},
-    {"LabelCor3", "3.", "3.", "3."},
-    {"LabelCor4", "4.", "4.", "4."},
-    {"BitBtnTps0", " TP 0 %    ", " TP 0 %    ", " TP 0 %    "},
-    {"BitBtnTps100", "TP 100 %", "TP 100 %", "TP 100 %"},
-};
-
+// Hints of page controls that the window's hint sets do not carry.
 constexpr text::CaptionSet kPageHints[] = {
     {"BitBtnTps0", "Takes the live sensor voltage as closed throttle (0 %)",
      "Übernimmt die aktuelle Sensorspannung als geschlossene Drosselklappe (0 %)",
@@ -108,8 +57,7 @@ QString Q(std::string_view s) {
 }  // namespace
 
 QString PageCaption(const char* name) {
-  if (const auto* s = text::FindCaptionSet(name)) return Q(text::SetText(*s));
-  if (const auto* s = FindPageSet(kPageCaptions, name)) return Q(text::SetText(*s));
+  if (const auto* s = text::FindPageCaptionSet(name)) return Q(text::SetText(*s));
   return {};
 }
 

@@ -29,6 +29,7 @@ class SpinField : public QSpinBox {
   QLineEdit* Edit() const { return lineEdit(); }
   // Unit accepted after a typed number ("rpm", "ms", "°", "%").
   void SetUnit(const QString& unit) { unit_ = unit; }
+  const QString& Unit() const { return unit_; }
   // Values shown as words ("pickup 1" for -1).
   void SetSpecialTexts(std::vector<std::pair<int, QString>> texts) { special_ = std::move(texts); }
   void SetArrowsShown(bool shown);

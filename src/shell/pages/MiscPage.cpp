@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "settings/Layout.h"
+#include "text/FieldTexts.h"
 
 namespace ravset::shell {
 
@@ -13,9 +14,7 @@ using namespace settings;
 
 namespace {
 constexpr const char* kInputPin[kShownInputs] = {" (pin 8)", " (pin 19)"};
-// Variants lose their trailing blanks, so the space before the number is added here.
-constexpr const char* kInputTitle =
-    "###Multifunction input##Multifunktionseingang##Multifunkční vstup";
+constexpr const char* kInputField[kShownInputs] = {"input_function_1", "input_function_2"};
 }  // namespace
 
 MiscPage::MiscPage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupMisc, pages, parent) {
@@ -24,22 +23,20 @@ MiscPage::MiscPage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupMisc
   left->setColumnStretch(2, 1);
   outer->addLayout(left, 0);
   int row = 0;
-  const auto field = [&](Row& r, const char* role, const char* label, const char* name,
-                         const char* unit) {
+  const auto field = [&](Row& r, const char* role, const char* label, const char* name) {
     r.spin = Spin(role, BindSpin(name));
-    r.spin->SetUnit(QString::fromUtf8(unit));
     r.spin->setMinimumWidth(r.spin->fontMetrics().horizontalAdvance(QStringLiteral("25,000")) + 48);
     r.label = Label(label, r.spin);
     left->addWidget(r.label, row, 0);
     left->addWidget(r.spin, row, 1);
     ++row;
   };
-  field(limiter_, "Limiter", "LabelLimiter", "limiter", "rpm");
-  field(startLimiter_, "StartLimiter", "LabelStartLimiter", "start_limiter", "rpm");
-  field(startDelay_, "StartLimiterDelay", "LabelStartLimiterDelay", "start_limiter_delay", "ms");
-  field(clutchTime_, "ClutchTime", "LabelClutchTime", "clutch_time", "ms");
-  field(clutchPause_, "ClutchPause", "LabelClutchPause", "clutch_pause", "ms");
-  field(retard_, "Retard", "LabelRetard", "retard", "°");
+  field(limiter_, "Limiter", "LabelLimiter", "limiter");
+  field(startLimiter_, "StartLimiter", "LabelStartLimiter", "start_limiter");
+  field(startDelay_, "StartLimiterDelay", "LabelStartLimiterDelay", "start_limiter_delay");
+  field(clutchTime_, "ClutchTime", "LabelClutchTime", "clutch_time");
+  field(clutchPause_, "ClutchPause", "LabelClutchPause", "clutch_pause");
+  field(retard_, "Retard", "LabelRetard", "retard");
   left->setRowStretch(row, 1);
 
   auto* right = new QVBoxLayout;
@@ -54,8 +51,7 @@ MiscPage::MiscPage(ParameterPages& pages, QWidget* parent) : BoundPage(GroupMisc
       {"RadioGroupInput2", "CheckBoxInverseInput2", "LabelMonInput2In"}};
   for (int i = 0; i < kShownInputs; ++i) {
     auto* col = new QVBoxLayout;
-    inputs_[i] =
-        Radio(names[i][0], Bind(i == 0 ? "input_function_1" : "input_function_2", BindKind::Coded));
+    inputs_[i] = Radio(names[i][0], Bind(kInputField[i], BindKind::Coded));
     inverse_[i] = Check(names[i][1], BindBit("input_inverse", i));
     // Keeps its room while hidden so the inputs do not jump.
     QSizePolicy sp = inverse_[i]->sizePolicy();
@@ -82,7 +78,7 @@ void MiscPage::FillInputGroups() {
     std::vector<std::pair<int, QString>> list;
     for (int k = 0; k < n; ++k) list.emplace_back(rows[k]->code, LangQ(rows[k]->text));
     inputs_[i]->SetItems(list, items);
-    inputs_[i]->setTitle(LangQ(kInputTitle) + QLatin1Char(' ') + QString::number(i + 1) +
+    inputs_[i]->setTitle(QString::fromStdString(text::PageFieldCaption(kInputField[i])->caption) +
                          QString::fromLatin1(kInputPin[i]));
   }
 }

@@ -10,6 +10,7 @@
 #include "settings/ValueRules.h"
 #include "shell/pages/MapImage.h"
 #include "shell/pages/PageIndex.h"
+#include "text/FieldTexts.h"
 
 namespace ravset::shell {
 
@@ -37,10 +38,6 @@ constexpr const char* kTitles[kPowerOutSets] = {"###Power out 1 (pin 3)####Power
                                                 "###Power out 2 (pin 12)####Power out 2 (pin 12)",
                                                 "###Power out 3 (pin 14)####Power out 3 (pin 14)",
                                                 "Power out 4"};
-constexpr const char* kSpinLabels[4] = {
-    "###Hysteresis [RPM]##Hysterese [RPM]##Hystereze [RPM]", "###PWM [%]##PWM [%]##PWM [%]",
-    "###Frequency [Hz]##Frequenz [Hz]##Frekvence [Hz]", "###Pulse [ms]##Puls [ms]##Puls [ms]"};
-
 std::string FieldName(int k, int which) {
   return kPo[k].names[which];
 }
@@ -135,7 +132,8 @@ void PowerOutPage::FillModes() {
   for (int k = 0; k < kPowerOutSets; ++k) {
     sets_[k].mode->SetItems(items, static_cast<int>(items.size()));
     sets_[k].mode->setTitle(LangQ(kTitles[k]));
-    for (int i = 0; i < 4; ++i) sets_[k].labels[i]->setText(LangQ(kSpinLabels[i]));
+    for (int i = 0; i < 4; ++i)
+      sets_[k].labels[i]->setText(QString::fromStdString(text::PowerOutSpinLabel(i)));
   }
 }
 

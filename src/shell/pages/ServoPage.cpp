@@ -52,10 +52,8 @@ ServoPage::ServoPage(ParameterPages& pages, QWidget* parent) : MapPage(GroupServ
   percent_->setObjectName(QStringLiteral("CheckBoxServoProcenta"));
   Route(percent_);
   hyster_ = Spin("ServoHyster", BindSpin("servo_hysteresis"));
-  hyster_->SetUnit(QStringLiteral("mV"));
   hysterLabel_ = Label("LabelServoHyster", hyster_);
   off_ = Spin("ServoNo", BindSpin("servo_off"));
-  off_->SetUnit(QStringLiteral("mV"));
   offLabel_ = Label("LabelServoNo", off_);
   band->addWidget(enable_);
   band->addSpacing(16);

@@ -82,9 +82,7 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   QGroupBox* rpm = Group("GroupBoxTestRpm", this);
   auto* rpmGrid = new QGridLayout(rpm);
   SpinField* testRpm = Spin("TestRpm", BindSpin("test_rpm"), rpm);
-  testRpm->SetUnit(QStringLiteral("rpm"));
   SpinField* testServo = Spin("TestServo", BindSpin("test_servo_time"), rpm);
-  testServo->SetUnit(QStringLiteral("ms"));
   for (SpinField* s : {testRpm, testServo}) {
     s->setMinimumWidth(s->fontMetrics().horizontalAdvance(QStringLiteral("25,000")) + 48);
   }
