@@ -15,6 +15,7 @@
 #include <set>
 
 #include "PlayerFixture.h"
+#include "TestPaths.h"
 #include "VirtualBench.h"
 #include "WindowFixture.h"
 #include "mapeditor/widget/TTab.h"
