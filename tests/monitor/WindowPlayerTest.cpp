@@ -134,6 +134,9 @@ TEST_F(WindowRecordingTest, AnEditDuringTheRideIsPlayedBackWhereItHappened) {
   ASSERT_EQ(w.Image().b(settings::AdrbLimiter), after / 100);
   EXPECT_EQ(w.Player().player().RecordCount(), settingsRecords + 1) << "one settings record";
   for (int n = 3; n < 6; ++n) Live(w, 1000 + n);
+  Find<QAction>("MenuZpet")->trigger();  // undo
+  ASSERT_EQ(w.Image().b(settings::AdrbLimiter), before / 100);
+  for (int n = 6; n < 8; ++n) Live(w, 1000 + n);
   ASSERT_TRUE(w.Player().player().Stop());
 
   // Played back in a window that starts with the new value: each block shows the value of
@@ -146,7 +149,7 @@ TEST_F(WindowRecordingTest, AnEditDuringTheRideIsPlayedBackWhereItHappened) {
   EXPECT_EQ(limiter->value(), before) << "the opening snapshot";
   PlayToTheEnd(w);
   w.FanOut().Remove(&spy);
-  EXPECT_EQ(shown, std::vector<int>({before, before, before, after, after, after}));
+  EXPECT_EQ(shown, std::vector<int>({before, before, before, after, after, after, before, before}));
 }
 
 TEST_F(WindowRecordingTest, TheSheetShownInAMapEditorIsRecordedAndRestored) {
