@@ -250,6 +250,13 @@ TEST_F(WindowRecordingTest, TheLogViewerShowsTheHitsOnTheAdvanceMapEditor) {
   v->show();
   QCoreApplication::processEvents();
   EXPECT_TRUE(v->grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../monitor-log-viewer-hits.png")));
+  // The editor speaks the window's language.
+  text::SetCurrentLanguage(text::kGerman);
+  w.Player().Retranslate();
+  EXPECT_EQ(v->HitMap()->SheetTitle(), QStringLiteral("Vorzündung 1"));
+  v->resize(1280, 800);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(v->grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../monitor-log-viewer-hits-de.png")));
   v->close();
 }
 

@@ -124,6 +124,7 @@ void LogViewer::Retranslate() {
   map_->setItemText(0, Tr("###Advance map 1##Zündkennfeld 1##Mapa předstihu 1"));
   map_->setItemText(1, Tr("###Advance map 2##Zündkennfeld 2##Mapa předstihu 2"));
   map_->setAccessibleName(mapLabel_->text().remove(u'&'));
+  if (hitMap_) hitMap_->SetLanguage(text::CurrentLanguage());
   plot_->setAccessibleName(
       Tr("###Recorded values over time##Aufgezeichnete Werte über der "
          "Zeit##Zaznamenané hodnoty v čase"));
