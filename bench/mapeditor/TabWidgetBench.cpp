@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "BenchMap.h"
 #include "mapeditor/widget/TTab.h"
@@ -149,6 +150,17 @@ void BM_LiveUpdate2D(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LiveUpdate2D)->Unit(benchmark::kMicrosecond);
+
+// The table with a recording's hit counts over every cell (the log viewer's map).
+void BM_TableWithHitCounts(benchmark::State& state) {
+  auto tab = MakeTab(15, 10);
+  tab->Command(5);
+  std::vector<int> counts(150);
+  for (size_t i = 0; i < counts.size(); ++i) counts[i] = static_cast<int>(1 + i * 37 % 400);
+  tab->SetCellOverlay(counts, 15);
+  Frames(state, *tab);
+}
+BENCHMARK(BM_TableWithHitCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

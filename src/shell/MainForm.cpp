@@ -39,10 +39,11 @@
 #include "shell/WindowTexts.h"
 #include "shell/commands/BackupCommands.h"
 #include "shell/commands/FileCommands.h"
+#include "shell/commands/FileDialogs.h"
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
 #include "shell/commands/UnprogrammedChanges.h"
-#include "shell/commands/FileDialogs.h"
+#include "shell/pages/AdvancePage.h"
 #include "shell/pages/PageRegistry.h"
 #include "shell/pages/ParameterPages.h"
 #include "shell/print/PrintJob.h"
@@ -78,7 +79,10 @@ TMainForm::TMainForm(ShellOptions options, QWidget* parent)
   history_ = std::make_unique<settings::EditHistory>(image_, *historyHost_);
   seq_ = std::make_unique<link::Sequencer>(*link_, *seqView_, image_, history_.get());
   seq_->UnitRequest = 0;
-  ticks_ = std::make_unique<link::TickDriver>(*link_, *seq_);
+  link::TickDriver::ClockStep clockStep;
+  if (options_.linkClock)
+    clockStep = [this](int32_t from, int32_t to) { options_.linkClock(*link_, from, to); };
+  ticks_ = std::make_unique<link::TickDriver>(*link_, *seq_, std::move(clockStep));
   // The pick-up captures are collected from start-up; the monitor window opens on demand.
   pickup_ = std::make_unique<monitor::PickupMonitor>(link_->Capture, &ticks_->DividerMask);
   link_->SetView(seqView_.get());
@@ -136,8 +140,9 @@ void TMainForm::BuildCentre() {
   v->addWidget(tabs_, 1);
   playerHost_ = std::make_unique<MainPlayerHost>(*this);
   player_ = new monitor::GroupBoxPlayer(*playerHost_, monitor::IdentText(BuildDateText(__DATE__)),
-                                        nullptr, centre);
+                                        options_.playerClock.get(), centre);
   v->addWidget(player_);
+  player_->SetMapMaker(&MakeAdvanceMapView);
   SetPlayerBox(player_);
   fanOut_.Add(player_);
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { player_->player().RecordView(); });

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ struct PortMenu;
 namespace ravset::monitor {
 class GroupBoxPlayer;
 class PickupMonitor;
+class PlayerClock;
 }  // namespace ravset::monitor
 
 namespace ravset::shell::print {
@@ -85,6 +87,11 @@ struct ShellOptions {
   bool startTimer = true;
   // The Open and Save dialogs; null: Qt's.
   std::shared_ptr<commands::FileDialogs> dialogs;
+  // How a tick moves the link clock; null: in one step. Tests walk it in small steps and let
+  // the link's threads settle between them.
+  std::function<void(link::CCOMCOM&, int32_t from, int32_t to)> linkClock;
+  // The recording player's clock; null: the real one.
+  std::shared_ptr<monitor::PlayerClock> playerClock;
 };
 
 class TMainForm : public QMainWindow {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 
 #include "link/Sequencer.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
 #include "shell/pages/PageRegistry.h"
@@ -44,6 +45,7 @@ void MainHistoryHost::FocusProgramAfterChange() {
 }
 
 void MainHistoryHost::RecordImage(const settings::SettingsImage&) {
+  w_.Player().player().RecordSettings();
   w_.SnapshotTaken();
 }
 

@@ -6,6 +6,7 @@
 
 #include "link/CCOMCOM.h"
 #include "link/Sequencer.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "settings/Defaults.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
@@ -103,6 +104,10 @@ void MainPageHost::PlaceLive(QWidget* liveArea, QWidget* selftestArea) {
   selftest_ = new monitor::SelftestView(monitor_, selftestArea, false);
   selftestArea->layout()->addWidget(selftest_);
   RefreshViews();
+}
+
+void MainPageHost::RecordTableState() {
+  w_.Player().player().RecordView();
 }
 
 void MainPageHost::RefreshViews() {

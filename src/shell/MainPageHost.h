@@ -42,6 +42,8 @@ class MainPageHost : public PageHost {
   void RequestUnit(int request) override;
   void RefreshLive() override;
   void PlaceLive(QWidget* liveArea, QWidget* selftestArea) override;
+  // A map editor's sheet may have changed: the recorder notes the view.
+  void RecordTableState() override;
 
   monitor::LiveMonitor& Monitor() { return monitor_; }
   // On the window's fan-out: decodes each block, counts the self-test down on the tick.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "link/CCOMCOM.h"
+#include "mapeditor/widget/TTab.h"
 #include "settings/LiveLayout.h"
 #include "shell/MainForm.h"
 
@@ -31,11 +32,28 @@ std::string_view MainPlayerHost::StatusText() {
   return status_;
 }
 
-// The page shown; the map editors do not report their sheets yet.
+namespace {
+
+// The pages' map editors in their fixed order (creation order under the page control).
+QList<mapeditor::TTab*> PageEditors(TMainForm& w) {
+  auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  return tabs ? tabs->findChildren<mapeditor::TTab*>() : QList<mapeditor::TTab*>();
+}
+
+}  // namespace
+
+// The page shown and the sheet each map editor shows.
 monitor::ViewState MainPlayerHost::CurrentView() {
   monitor::ViewState v;
   if (auto* tabs = w_.findChild<QTabWidget*>(QStringLiteral("PageControl1")))
     v.page = static_cast<uint8_t>(std::max(0, tabs->currentIndex()));
+  const QList<mapeditor::TTab*> editors = PageEditors(w_);
+  const size_t n = std::min<size_t>(static_cast<size_t>(editors.size()), v.editors.size());
+  for (size_t i = 0; i < n; ++i) {
+    const mapeditor::TTabModel& m = editors[static_cast<qsizetype>(i)]->Model();
+    v.editors[i] = static_cast<uint8_t>(m.HostId());
+    v.sheets[i] = static_cast<uint8_t>(std::max(0, m.CurrentIndex()));
+  }
   return v;
 }
 
@@ -64,6 +82,12 @@ void MainPlayerHost::ApplyView(const monitor::ViewState& view) {
   auto* tabs = w_.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
   if (tabs && view.page < tabs->count() && tabs->currentIndex() != view.page)
     tabs->setCurrentIndex(view.page);
+  // Unused entries are zeros too, so an identifier counts at its first place only.
+  for (mapeditor::TTab* tab : PageEditors(w_)) {
+    const auto id = static_cast<uint8_t>(tab->Model().HostId());
+    const auto at = std::find(view.editors.begin(), view.editors.end(), id);
+    if (at != view.editors.end()) tab->ShowSheet(view.sheets[at - view.editors.begin()]);
+  }
 }
 
 }  // namespace ravset::shell

@@ -199,6 +199,55 @@ class SimBackend final : public SerialBackend {
   std::map<std::string, std::shared_ptr<SimLine>> lines_;
 };
 
+// Waits until the port workers and the job engine of `link` have done what they can at the
+// present moment of the backend's clock.
+class LinkSettler {
+ public:
+  LinkSettler(CCOMCOM& link, SimBackend& backend) : link_(&link), backend_(&backend) {}
+  void Settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int calm = 0;
+    while (std::chrono::steady_clock::now() < deadline && calm < 3) {
+      calm = Calm() ? calm + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  }
+  bool Calm() {
+    if (!backend_->Quiet()) return false;
+    for (int n = 1; n <= kLastPort; ++n) {
+      const CCOM& slot = link_->Port(n);
+      if (slot.TxCount.load() != 0) return false;
+      const uint8_t io = slot.IoState.load();
+      if (io == IO_OPENING || io == IO_CLOSING) return false;
+      if (slot.Command.load() != CMD_NONE && slot.WorkerState.load() == WORKER_RUNNING)
+        return false;
+    }
+    // A new connection waits for the engine to take the link record over at its next round;
+    // an idle engine sleeps up to 50 ms between rounds.
+    if (link_->Connected.load() != 0 && link_->LinkState.load() == LINK_OFF) {
+      const uint32_t rounds = link_->Rounds.load();
+      if (handoff_mark_ < 0) handoff_mark_ = static_cast<int64_t>(rounds);
+      if (rounds - static_cast<uint32_t>(handoff_mark_) < 2) return false;
+    } else {
+      handoff_mark_ = -1;
+    }
+    const int32_t job = link_->Job.load();
+    const bool running = job != 0 && job != JOB_DONE && job != JOB_FAILED;
+    const int32_t connected = link_->Connected.load();
+    if (running && connected) {
+      const int32_t state = link_->LinkState.load();
+      if (state == LINK_READY || state == LINK_SENDING) return false;
+      if (!link_->Port(connected).RingEmpty()) return false;
+    }
+    return true;
+  }
+
+ private:
+  CCOMCOM* link_;
+  SimBackend* backend_;
+  int64_t handoff_mark_ = -1;
+};
+
 // Records what the sequencer shows, in English.
 class RecordingView : public SequencerView {
  public:
@@ -295,13 +344,14 @@ class VirtualBench : private StepSink {
   VirtualBench(settings::SettingsImage* external, settings::EditHistory* history)
       : backend_(std::make_shared<SimBackend>()) {
     link_ = std::make_unique<CCOMCOM>(backend_);
+    settler_ = std::make_unique<LinkSettler>(*link_, *backend_);
     seq_ = std::make_unique<Sequencer>(*link_, view, external ? *external : image, history);
     // The clock walks up to each tick in small steps, the threads settling after each.
     ticks_ = std::make_unique<TickDriver>(*link_, *seq_, [this](int32_t, int32_t to) {
       while (tmr_ < to) {
         tmr_ = std::min(tmr_ + step_, to);
         SetClock(tmr_);
-        Settle();
+        settler_->Settle();
         if (quick_ && step_soon_.exchange(false)) ticks_->StepNow();
       }
     });
@@ -336,7 +386,7 @@ class VirtualBench : private StepSink {
     step_ = step > 0 ? step : default_step_;
     while (!ticks_->Tick()) {
     }
-    Settle();
+    settler_->Settle();
   }
   // Ticks until `done` holds or `limit` sequencer ticks have passed; true when it held.
   template <typename F>
@@ -361,49 +411,11 @@ class VirtualBench : private StepSink {
     link_->SetTmr(tmr);
     backend_->clock_us_.store(static_cast<uint64_t>(tmr) * 1100);
   }
-  // Waits until every thread has done what it can at this moment.
-  void Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int calm = 0;
-    while (std::chrono::steady_clock::now() < deadline && calm < 3) {
-      calm = Calm() ? calm + 1 : 0;
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-  }
-  bool Calm() {
-    if (!backend_->Quiet()) return false;
-    for (int n = 1; n <= kLastPort; ++n) {
-      const CCOM& slot = link_->Port(n);
-      if (slot.TxCount.load() != 0) return false;
-      const uint8_t io = slot.IoState.load();
-      if (io == IO_OPENING || io == IO_CLOSING) return false;
-      if (slot.Command.load() != CMD_NONE && slot.WorkerState.load() == WORKER_RUNNING)
-        return false;
-    }
-    // A new connection waits for the engine to take the link record over at its next round;
-    // an idle engine sleeps up to 50 ms between rounds.
-    if (link_->Connected.load() != 0 && link_->LinkState.load() == LINK_OFF) {
-      const uint32_t rounds = link_->Rounds.load();
-      if (handoff_mark_ < 0) handoff_mark_ = static_cast<int64_t>(rounds);
-      if (rounds - static_cast<uint32_t>(handoff_mark_) < 2) return false;
-    } else {
-      handoff_mark_ = -1;
-    }
-    const int32_t job = link_->Job.load();
-    const bool running = job != 0 && job != JOB_DONE && job != JOB_FAILED;
-    const int32_t connected = link_->Connected.load();
-    if (running && connected) {
-      const int32_t state = link_->LinkState.load();
-      if (state == LINK_READY || state == LINK_SENDING) return false;
-      if (!link_->Port(connected).RingEmpty()) return false;
-    }
-    return true;
-  }
-
   std::shared_ptr<SimBackend> backend_;
   std::unique_ptr<CCOMCOM> link_;
   std::unique_ptr<Sequencer> seq_;
   std::unique_ptr<TickDriver> ticks_;
+  std::unique_ptr<LinkSettler> settler_;
   void StepSoon() override { step_soon_ = true; }
 
   std::atomic<bool> step_soon_{false};
@@ -411,7 +423,6 @@ class VirtualBench : private StepSink {
   int32_t step_ = 25;
   int32_t default_step_ = 25;
   int32_t tmr_ = 0;
-  int64_t handoff_mark_ = -1;
 };
 
 }  // namespace ravset::link::testing

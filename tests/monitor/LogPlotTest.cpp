@@ -68,13 +68,8 @@ TEST(LogPlot, TicksStepByOneTwoFive) {
 }
 
 TEST(LogPlot, HitsCountInTheNearestCell) {
-  settings::SettingsImage im;
-  using settings::MapId;
-  im.setB(settings::Map(MapId::Advance1).columnsByte, 3);
-  im.setB(settings::Map(MapId::Advance1).rowsByte, 1);  // the load axis is used
-  const int rpm[] = {10, 30, 60};                       // x100
-  for (int c = 0; c < 3; ++c) im.setB(settings::MapRpm(MapId::Advance1, c), rpm[c]);
-  for (int r = 0; r < 10; ++r) im.setW(settings::MapLoadWord(MapId::Advance1, r), r * 10);
+  const int rpm[] = {1000, 3000, 6000};
+  const int load[] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
   LogSeries s;
   const struct {
     float rpm, load;
@@ -84,7 +79,7 @@ TEST(LogPlot, HitsCountInTheNearestCell) {
     s.values[SerRpm].push_back(x.rpm);
     s.values[SerLoad].push_back(x.load);
   }
-  const HitGrid g = CountHits(im, MapId::Advance1, s);
+  const HitGrid g = CountHits(rpm, load, s);
   EXPECT_EQ(g.rows, 10);
   EXPECT_EQ(g.cols, 3);
   EXPECT_EQ(g.At(0, 0), 2) << "1000 and 1900 rpm at load 0..4";
@@ -93,9 +88,11 @@ TEST(LogPlot, HitsCountInTheNearestCell) {
   EXPECT_EQ(g.At(4, 2), 1) << "4600 rpm is past the midpoint 4500";
   EXPECT_EQ(g.total, 5) << "the stopped engine is not counted";
   EXPECT_EQ(g.max, 2);
-  // Without the load axis the map has one row.
-  im.setB(settings::Map(MapId::Advance1).rowsByte, 0);
-  EXPECT_EQ(CountHits(im, MapId::Advance1, s).rows, 1);
+  // Without a load axis the map has one row.
+  const HitGrid flat = CountHits(rpm, {}, s);
+  EXPECT_EQ(flat.rows, 1);
+  EXPECT_EQ(flat.At(0, 2), 2);
+  EXPECT_EQ(flat.total, 5);
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 // of what playback applied. The clock moves by hand.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "monitor/model/RecordCsv.h"
 #include "monitor/model/Player.h"
+#include "monitor/model/RecordCsv.h"
+#include "settings/LiveLayout.h"
 #include "text/LangText.h"
 
 namespace ravset::monitor::testing {
@@ -90,6 +92,28 @@ inline void MakeLive(uint8_t* b, int n) {
   b[9] = static_cast<uint8_t>((12000 + n) >> 8);  // supply
   b[105] = static_cast<uint8_t>(100 + n % 40);
   b[109] = static_cast<uint8_t>(n & 15);
+}
+
+// A ride: speed and load swing through the map, advance follows speed, output 1 above 6000 rpm.
+inline void RideBlock(uint8_t* b, int i) {
+  std::memset(b, 0, 151);
+  auto put = [&](int k, int v) {
+    b[2 * k] = static_cast<uint8_t>(v);
+    b[2 * k + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  const double phase = i / 90.0;
+  const int rpm = static_cast<int>(1800 + 4200 * (1 + std::sin(phase)) + 700 * std::sin(i / 7.0));
+  const int load = static_cast<int>(35 + 32 * (1 + std::sin(phase * 0.7 + 1)));
+  put(settings::MonwRpm, i % 1500 < 40 ? 0 : rpm);
+  put(settings::MonwLoad, load);
+  put(settings::MonwSensorVoltage, 500 + load * 40);
+  put(settings::MonwSupply, 13600 + static_cast<int>(300 * std::sin(i / 33.0)));
+  put(settings::MonwServoDesired, 1000 + load * 20);
+  put(settings::MonwServoActual, 980 + load * 20 + (i % 9) * 4);
+  put(settings::MonwAdvanceMax1, 36);
+  b[settings::MonbAdvance1] = static_cast<uint8_t>(100 + 8 + rpm / 400);
+  b[settings::MonbAdvance2] = static_cast<uint8_t>(100 + 6 + rpm / 450);
+  b[settings::MonbOutputStates] = static_cast<uint8_t>((rpm > 6000 ? 1 : 0) | (i / 200 % 2) << 2);
 }
 
 }  // namespace ravset::monitor::testing

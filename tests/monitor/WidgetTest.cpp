@@ -5,66 +5,24 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
 #include "PlayerFixture.h"
 #include "TestPaths.h"
 #include "monitor/widget/GroupBoxPlayer.h"
-#include "monitor/widget/HitMapWidget.h"
 #include "monitor/widget/LogPlotWidget.h"
 #include "monitor/widget/LogViewer.h"
 #include "settings/Defaults.h"
 #include "settings/LiveLayout.h"
+#include "text/MessageBox.h"
 
 namespace ravset::monitor::testing {
 namespace {
 
 const QString kPictures = QStringLiteral(RAVSET2_BIN_DIR "/..");
-
-// A ride: speed and load swing through the map, advance follows speed, output 1 above 6000 rpm.
-void RideBlock(uint8_t* b, int i) {
-  std::memset(b, 0, 151);
-  auto put = [&](int k, int v) {
-    b[2 * k] = static_cast<uint8_t>(v);
-    b[2 * k + 1] = static_cast<uint8_t>(v >> 8);
-  };
-  const double phase = i / 90.0;
-  const int rpm = static_cast<int>(1800 + 4200 * (1 + std::sin(phase)) + 700 * std::sin(i / 7.0));
-  const int load = static_cast<int>(35 + 32 * (1 + std::sin(phase * 0.7 + 1)));
-  put(settings::MonwRpm, i % 1500 < 40 ? 0 : rpm);
-  put(settings::MonwLoad, load);
-  put(settings::MonwSensorVoltage, 500 + load * 40);
-  put(settings::MonwSupply, 13600 + static_cast<int>(300 * std::sin(i / 33.0)));
-  put(settings::MonwServoDesired, 1000 + load * 20);
-  put(settings::MonwServoActual, 980 + load * 20 + (i % 9) * 4);
-  put(settings::MonwAdvanceMax1, 36);
-  b[settings::MonbAdvance1] = static_cast<uint8_t>(100 + 8 + rpm / 400);
-  b[settings::MonbAdvance2] = static_cast<uint8_t>(100 + 6 + rpm / 450);
-  b[settings::MonbOutputStates] = static_cast<uint8_t>((rpm > 6000 ? 1 : 0) | (i / 200 % 2) << 2);
-}
-
-// Answers the modal boxes that appear while it lives and keeps their texts.
-class BoxAnswerer {
- public:
-  BoxAnswerer() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        texts.push_back(m->text());
-        m->done(QMessageBox::Ok);
-      }
-    });
-    timer_.start(10);
-  }
-  QStringList texts;
-
- private:
-  QTimer timer_;
-};
 
 struct Box {
   TempDir dir;
@@ -155,10 +113,12 @@ TEST(PlayerBox, ClosingTheWindowWritesTheRecording) {
 
 TEST(LogViewer, PlotsAFullRecordingExportsItAndFollowsPlayback) {
   Box b;
-  BoxAnswerer answer;
+  text::ClearRecordedMessages();
   const std::string path = RecordFullRide(b);
-  ASSERT_EQ(answer.texts.size(), 1);
-  EXPECT_TRUE(answer.texts[0].contains("limit of 6000 records")) << answer.texts[0].toStdString();
+  const auto boxes = text::RecordedMessages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("limit of 6000 records"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].icon, text::MsgIcon::Error);
   LogViewer* v = b.box.OpenViewer(QString::fromStdString(path));
   ASSERT_TRUE(v && v->HasRecording());
   EXPECT_EQ(v->Series().Count(), 5996);
@@ -172,13 +132,9 @@ TEST(LogViewer, PlotsAFullRecordingExportsItAndFollowsPlayback) {
   EXPECT_TRUE(lines[0].startsWith("time_s,rpm,"));
   EXPECT_TRUE(lines[1].startsWith("0.385,"));
 
-  // Hits: every running sample counted once, in the 10 x 15 grid of the map's axes.
-  const HitGrid& g = v->HitMap()->Grid();
-  EXPECT_EQ(g.rows, 10);
-  EXPECT_EQ(g.cols, 15);
-  int running = 0;
-  for (float rpm : v->Series().values[SerRpm]) running += rpm > 0;
-  EXPECT_EQ(g.total, running);
+  // Without the window's map editor the viewer shows the plots alone.
+  EXPECT_EQ(v->HitMap(), nullptr);
+  EXPECT_TRUE(v->findChild<QComboBox*>("ComboBoxHitMap")->isHidden());
 
   // Playback moves the viewer's cursor; the viewer's cursor moves playback.
   ASSERT_TRUE(b.box.PlayFrom(QString::fromStdString(path)));

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ class WindowTest : public ::testing::Test {
     o.handOverPath = (dir_ / "handover").string();
     o.backend = ports_;  // no real serial port is touched
     o.dialogs = dialogs_;
+    if (adjust_) adjust_(o);
     window_ = std::make_unique<TMainForm>(o);
     if (startup) window_->Startup();
     return *window_;
@@ -86,6 +88,8 @@ class WindowTest : public ::testing::Test {
   std::shared_ptr<link::MemoryBackend> ports_ = std::make_shared<link::MemoryBackend>();
   std::shared_ptr<QueuedDialogs> dialogs_ = std::make_shared<QueuedDialogs>();
   std::unique_ptr<TMainForm> window_;
+  // Changes the options of the windows Make builds (another backend, clocks moved by hand).
+  std::function<void(ShellOptions&)> adjust_;
 };
 
 }  // namespace ravset::shell

@@ -119,6 +119,14 @@ void TTab::Reload() {
   Redraw();
 }
 
+void TTab::ShowSheet(int index) {
+  if (index == model_->CurrentIndex() || index < 0 || index >= model_->SheetCount()) return;
+  model_->SelectSheet(index);
+  RebuildToolbar();
+  setAccessibleName(SheetTitle());
+  Redraw();
+}
+
 void TTab::SetLive(const LiveInputs& in) {
   model_->live = in;
   if (!trailEnabled_) return;

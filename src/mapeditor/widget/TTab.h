@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "mapeditor/model/TTabModel.h"
 #include "mapeditor/model/TabGraph.h"
@@ -45,6 +46,9 @@ class TTab : public QWidget, private ITabHost {
 
   // The host wrote values or set sheets up: take them as they are and draw again.
   void Reload();
+  // Shows sheet `index` as a click on its tab does, without a change notice (a recording
+  // played back restores what was shown).
+  void ShowSheet(int index);
   // Live values of this tick; the actual position follows on the next Tick().
   void SetLive(const LiveInputs& in);
   // One 55 ms tick: merged changes, spin repeat, autoscroll, redraw when needed.
@@ -71,6 +75,12 @@ class TTab : public QWidget, private ITabHost {
   // chooses it per table; the grid's own picture button toggles it.
   void SetProportionalGrid(bool on);
   bool ProportionalGrid() const { return proportional_; }
+
+  // Counts per cell of the current sheet drawn over the table view as shading, with the count
+  // in the cell's corner (how often a recorded ride ran there). Row-major with `columns` per
+  // row; an empty vector removes it.
+  void SetCellOverlay(std::vector<int> counts, int columns);
+  const std::vector<int>& CellOverlay() const { return overlay_; }
 
   // The fading trail of live operating points (off by default).
   void SetTrailEnabled(bool on);
@@ -161,6 +171,11 @@ class TTab : public QWidget, private ITabHost {
   QRect TitleCheckRect() const;
   QRect ViewRect() const;
   int TopBand() const;
+
+  // cell overlay (TTabOverlay.cpp)
+  void DrawCellOverlay(QPainter& p);
+  std::vector<int> overlay_;
+  int overlayColumns_ = 0, overlayMax_ = 0;
 
   // interaction (TTabInput.cpp)
   void Hover(QPoint pos);

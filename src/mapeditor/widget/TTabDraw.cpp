@@ -557,6 +557,7 @@ void TTab::DrawTable(QPainter& p) {
         p.restore();
       }
     }
+  DrawCellOverlay(p);
   p.setPen(kGridLine);
   for (int c = 0; c <= l.visibleColumns; ++c) {
     if (compact && (c == 0 || c == l.visibleColumns)) continue;

@@ -161,12 +161,13 @@ void CellOf(const HitGrid& g, double rpm, double load, int& row, int& col) {
   row = g.rows > 1 ? Nearest(g.load.data(), g.rows, load) : 0;
 }
 
-HitGrid CountHits(const SettingsImage& image, MapId map, const LogSeries& series) {
+HitGrid CountHits(std::span<const int> rpmAxis, std::span<const int> loadAxis,
+                  const LogSeries& series) {
   HitGrid g;
-  g.cols = std::clamp<int>(image.b(Map(map).columnsByte), 1, kMapCols);
-  g.rows = image.b(Map(map).rowsByte) == 1 ? kMapRows : 1;
-  for (int c = 0; c < g.cols; ++c) g.rpm[static_cast<size_t>(c)] = image.b(MapRpm(map, c)) * 100;
-  for (int r = 0; r < g.rows; ++r) g.load[static_cast<size_t>(r)] = image.w(MapLoadWord(map, r));
+  g.cols = std::clamp<int>(static_cast<int>(rpmAxis.size()), 1, kMapCols);
+  g.rows = std::clamp<int>(static_cast<int>(loadAxis.size()), 1, kMapRows);
+  std::copy_n(rpmAxis.begin(), std::min(rpmAxis.size(), g.rpm.size()), g.rpm.begin());
+  std::copy_n(loadAxis.begin(), std::min(loadAxis.size(), g.load.size()), g.load.begin());
   for (int i = 0; i < series.Count(); ++i) {
     const float rpm = series.values[SerRpm][static_cast<size_t>(i)];
     if (rpm <= 0) continue;

@@ -102,7 +102,9 @@ struct HitGrid {
 };
 // The cell of an engine speed and load (row 0 when the map has one row).
 void CellOf(const HitGrid& g, double rpm, double load, int& row, int& col);
-HitGrid CountHits(const settings::SettingsImage& image, settings::MapId map,
+// Counted on the axes a map editor shows: `rpm` across (rpm), `load` down (the live load's unit;
+// empty or one point: one row). Points beyond the map's size are left out.
+HitGrid CountHits(std::span<const int> rpmAxis, std::span<const int> loadAxis,
                   const LogSeries& series);
 // The settings of the recording's last settings record (its opening one when it has no other).
 settings::SettingsImage LastSettings(const LogFile& file);

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "monitor/widget/LogViewer.h"
 #include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
+#include "text/MessageBox.h"
 
 namespace ravset::monitor {
 namespace {
@@ -208,8 +208,9 @@ void GroupBoxPlayer::PlayerChanged() {
 }
 
 void GroupBoxPlayer::ShowError(std::string_view title, std::string_view text) {
-  QMessageBox::critical(window() ? window() : this, QString::fromUtf8(text::ResolveLangText(title)),
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  // The program's own box: the window shows it, a program without one records it.
+  text::ShowMessageBox(text, text::ResolveLangText(title), text::MsgButtons::Ok,
+                       text::MsgIcon::Error);
 }
 
 bool GroupBoxPlayer::RecordTo(const QString& path) {
@@ -274,7 +275,7 @@ void GroupBoxPlayer::OnViewerCursor(int record) {
 
 LogViewer* GroupBoxPlayer::OpenViewer(const QString& path) {
   if (!viewer_) {
-    viewer_ = new LogViewer(nullptr);
+    viewer_ = new LogViewer(makeMap_);
     viewer_->setAttribute(Qt::WA_DeleteOnClose);
     connect(viewer_, &LogViewer::CursorRecordChanged, this, &GroupBoxPlayer::OnViewerCursor);
   }

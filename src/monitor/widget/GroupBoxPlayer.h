@@ -10,6 +10,7 @@
 
 #include "link/LiveListener.h"
 #include "monitor/model/Player.h"
+#include "monitor/widget/LogViewer.h"
 
 class QLabel;
 class QScrollBar;
@@ -17,8 +18,6 @@ class QToolButton;
 class QPushButton;
 
 namespace ravset::monitor {
-
-class LogViewer;
 
 class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private PlayerHost {
   Q_OBJECT
@@ -48,6 +47,8 @@ class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private Play
   LogViewer* Viewer() const;
   // Opens the log viewer on the recording being played, or on `path`.
   LogViewer* OpenViewer(const QString& path = {});
+  // How the viewers opened from now on show the hit counts on the program's map editor.
+  void SetMapMaker(AdvanceMapMaker make) { makeMap_ = std::move(make); }
 
  private:
   // PlayerHost: forwarded to the window, apart from the refresh and the boxes.
@@ -84,6 +85,7 @@ class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private Play
   QLabel* file_;
   QPushButton* viewerButton_;
   QPointer<LogViewer> viewer_;
+  AdvanceMapMaker makeMap_;
   bool movingBar_ = false;
 };
 

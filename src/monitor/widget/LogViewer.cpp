@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "files/SafeFile.h"
+#include "mapeditor/widget/TTab.h"
 #include "monitor/model/RecordCsv.h"
-#include "monitor/widget/HitMapWidget.h"
 #include "monitor/widget/LogPlotWidget.h"
 #include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
@@ -38,10 +38,10 @@ void Hint(QToolButton* b, const QString& text) {
 
 }  // namespace
 
-LogViewer::LogViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+LogViewer::LogViewer(AdvanceMapMaker makeMap, QWidget* parent)
+    : QWidget(parent, Qt::Window), makeMap_(std::move(makeMap)) {
   setObjectName("FormLogViewer");
   plot_ = new LogPlotWidget(this);
-  hitMap_ = new HitMapWidget(this);
   zoomIn_ = PictureButton(this, "ButtonZoomIn", QStyle::SP_ArrowUp);
   zoomOut_ = PictureButton(this, "ButtonZoomOut", QStyle::SP_ArrowDown);
   showAll_ = PictureButton(this, "ButtonShowAll", QStyle::SP_BrowserReload);
@@ -75,13 +75,16 @@ LogViewer::LogViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(0, 0, 0, 0);
   rightLayout->addWidget(hitTitle_);
-  rightLayout->addWidget(hitMap_, 1);
+  mapArea_ = new QVBoxLayout;
+  rightLayout->addLayout(mapArea_, 1);
   auto* split = new QSplitter(Qt::Horizontal, this);
   split->addWidget(plot_);
   split->addWidget(right);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  // The map needs more than half the width for its fifteen columns to stay readable.
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
   split->setChildrenCollapsible(false);
+  split->setSizes({520, 740});
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(tools);
@@ -102,6 +105,10 @@ LogViewer::LogViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   });
   connect(map_, &QComboBox::currentIndexChanged, this, [this] { UpdateHits(); });
   connect(plot_, &LogPlotWidget::CursorMoved, this, &LogViewer::OnPlotCursor);
+  MakeMap();
+  right->setVisible(hitMap_ != nullptr);
+  mapLabel_->setVisible(hitMap_ != nullptr);
+  map_->setVisible(hitMap_ != nullptr);
   Retranslate();
   resize(1180, 640);
 }
@@ -117,7 +124,7 @@ void LogViewer::Retranslate() {
   map_->setItemText(0, Tr("###Advance map 1##Zündkennfeld 1##Mapa předstihu 1"));
   map_->setItemText(1, Tr("###Advance map 2##Zündkennfeld 2##Mapa předstihu 2"));
   map_->setAccessibleName(mapLabel_->text().remove(u'&'));
-  hitMap_->setAccessibleName(map_->currentText());
+  if (hitMap_) hitMap_->SetLanguage(text::CurrentLanguage());
   plot_->setAccessibleName(
       Tr("###Recorded values over time##Aufgezeichnete Werte über der "
          "Zeit##Zaznamenané hodnoty v čase"));
@@ -153,6 +160,7 @@ void LogViewer::SetRecording(const LogFile& file, const QString& name) {
   series_ = ExtractSeries(file_);
   settings_ = LastSettings(file_);
   plot_->SetSeries(&series_);
+  MakeMap();
   Retranslate();
 }
 
@@ -160,20 +168,60 @@ void LogViewer::ChooseMap(int map) {
   map_->setCurrentIndex(map);
 }
 
+// The map editor again, on the recording's settings; its sheet tabs choose the map too.
+void LogViewer::MakeMap() {
+  if (!makeMap_) return;
+  delete hitMap_;
+  hitMap_ = makeMap_(settings_, this);
+  if (!hitMap_) return;
+  hitMap_->setObjectName("TabHitMap");
+  mapArea_->addWidget(hitMap_, 1);
+  connect(hitMap_, &mapeditor::TTab::tableChanged, this, [this](int sheet) {
+    if (sheet >= 0 && sheet < map_->count()) map_->setCurrentIndex(sheet);
+  });
+}
+
+// Counted on the axes the editor shows for the chosen map, so a cell's count is where its
+// live marker would have stood.
 void LogViewer::UpdateHits() {
-  const auto map =
-      map_->currentIndex() == 1 ? settings::MapId::Advance2 : settings::MapId::Advance1;
-  const HitGrid g = CountHits(settings_, map, series_);
-  hitMap_->SetGrid(g);
-  hitMap_->setAccessibleName(map_->currentText());
+  std::vector<int> rpm, load;
+  if (hitMap_) {
+    hitMap_->ShowSheet(map_->currentIndex());
+    if (const mapeditor::CSheet* s = hitMap_->Model().Current()) {
+      for (int c = 0; c < s->x.count; ++c)
+        rpm.push_back(static_cast<int>(std::lround(s->x.values[c] * s->x.scale)));
+      if (!s->y.collapsed)
+        for (int r = 0; r < s->y.count; ++r)
+          load.push_back(static_cast<int>(std::lround(s->y.values[r] * s->y.scale)));
+    }
+  }
+  hits_ = CountHits(rpm, load, series_);
+  if (hitMap_) {
+    hitMap_->SetCellOverlay(std::vector<int>(hits_.count.begin(),
+                                             hits_.count.begin() + hits_.rows * settings::kMapCols),
+                            settings::kMapCols);
+    hitMap_->setAccessibleName(map_->currentText());
+  }
   hitTitle_->setText(
       Tr("###Live records per cell (nearest RPM and load point): %1 of %2 with the engine "
          "running##Live-Datensätze je Zelle (nächster Drehzahl- und Lastpunkt): %1 von %2 mit "
          "laufendem Motor##Živé záznamy na buňku (nejbližší bod otáček a zatížení): %1 z %2 při "
          "běžícím motoru")
-          .arg(g.total)
+          .arg(hits_.total)
           .arg(series_.Count()));
   ShowCursor(plot_->CursorSample());
+}
+
+// The editor's own selection marks the cell of the cursor's moment.
+void LogViewer::MarkCell(int row, int col) {
+  if (!hitMap_) return;
+  mapeditor::TTabModel& m = hitMap_->Model();
+  if (row < 0 || col < 0)
+    m.ClearSelection();
+  else
+    m.SelectCells(col, row, col, row);
+  hitMap_->Render();
+  hitMap_->update();
 }
 
 void LogViewer::SetCursorRecord(int record) {
@@ -197,7 +245,7 @@ void LogViewer::ShowCursor(int sample) {
     readout_->setText(
         Tr("###Click into the plots to place the cursor.##In die Verläufe klicken, "
            "um den Cursor zu setzen.##Kliknutím do grafů umístíte kurzor."));
-    hitMap_->SetCursorCell(-1, -1);
+    MarkCell(-1, -1);
     return;
   }
   const size_t i = static_cast<size_t>(sample);
@@ -221,8 +269,8 @@ void LogViewer::ShowCursor(int sample) {
           .arg(v(SerServoActual), 0, 'f', 0)
           .arg(v(SerServoDesired), 0, 'f', 0));
   int row = -1, col = -1;
-  if (v(SerRpm) > 0) CellOf(hitMap_->Grid(), v(SerRpm), v(SerLoad), row, col);
-  hitMap_->SetCursorCell(row, col);
+  if (v(SerRpm) > 0) CellOf(hits_, v(SerRpm), v(SerLoad), row, col);
+  MarkCell(row, col);
 }
 
 bool LogViewer::ExportCsv(const QString& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "monitor/model/IgnLog.h"
 #include "monitor/model/LogPlot.h"
@@ -11,17 +12,27 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
+
+namespace ravset::mapeditor {
+class TTab;
+}
 
 namespace ravset::monitor {
 
-class HitMapWidget;
 class LogPlotWidget;
+
+// Makes the program's map editor with both advance maps of `image`, set up as the window's
+// Advance page shows them, for reading only; the window provides it.
+using AdvanceMapMaker =
+    std::function<mapeditor::TTab*(const settings::SettingsImage& image, QWidget* parent)>;
 
 class LogViewer : public QWidget {
   Q_OBJECT
 
  public:
-  explicit LogViewer(QWidget* parent = nullptr);
+  // Without `makeMap` the viewer shows the plots only.
+  explicit LogViewer(AdvanceMapMaker makeMap = {}, QWidget* parent = nullptr);
   // Loads a file; shows why not in a box.
   bool Open(const QString& path);
   void SetRecording(const LogFile& file, const QString& name);
@@ -34,7 +45,9 @@ class LogViewer : public QWidget {
   void ChooseMap(int map);
   void Retranslate();
   LogPlotWidget* Plot() const { return plot_; }
-  HitMapWidget* HitMap() const { return hitMap_; }
+  // The map editor carrying the hit counts (null without a maker) and the counts it shows.
+  mapeditor::TTab* HitMap() const { return hitMap_; }
+  const HitGrid& Hits() const { return hits_; }
   const LogSeries& Series() const { return series_; }
 
  signals:
@@ -45,13 +58,18 @@ class LogViewer : public QWidget {
   void OnPlotCursor(int sample);
   void ShowCursor(int sample);
   void UpdateHits();
+  void MakeMap();
+  void MarkCell(int row, int col);
 
   LogFile file_;
   LogSeries series_;
   settings::SettingsImage settings_;
   QString name_;
   LogPlotWidget* plot_;
-  HitMapWidget* hitMap_;
+  AdvanceMapMaker makeMap_;
+  QVBoxLayout* mapArea_;
+  mapeditor::TTab* hitMap_ = nullptr;
+  HitGrid hits_;
   QToolButton* zoomIn_;
   QToolButton* zoomOut_;
   QToolButton* showAll_;

@@ -36,9 +36,5 @@ inline const QColor kFrame(0xa0, 0xa6, 0xad);
 inline const QColor kCursor(0xe0, 0x1b, 0x24);
 inline const QColor kStripBack(0xff, 0xff, 0xff);
 inline const QColor kRecord(0xd0, 0x10, 0x10);
-// Heat scale of the hit map: no hits, few, most.
-inline const QColor kHeatNone(0xf4, 0xf5, 0xf7);
-inline const QColor kHeatLow(0xff, 0xf1, 0xa8);
-inline const QColor kHeatHigh(0xc6, 0x28, 0x28);
 
 }  // namespace ravset::monitor::colours

@@ -6,6 +6,7 @@
 #include "files/IgnReader.h"
 #include "files/IgnWriter.h"
 #include "files/QuickSave.h"
+#include "monitor/widget/GroupBoxPlayer.h"
 #include "settings/Defaults.h"
 #include "shell/MainForm.h"
 #include "shell/commands/FileDialogs.h"
@@ -188,12 +189,17 @@ void SaveVersion(TMainForm& w) {
   w.ShowTitleFile(version);
 }
 
+// A recording keeps the image that undo and redo bring back, as it keeps every edit.
 void Undo(TMainForm& w) {
-  if (w.History().Undo()) w.SaveAppSettings();
+  if (!w.History().Undo()) return;
+  w.Player().player().RecordSettings();
+  w.SaveAppSettings();
 }
 
 void Redo(TMainForm& w) {
-  if (w.History().Redo()) w.SaveAppSettings();
+  if (!w.History().Redo()) return;
+  w.Player().player().RecordSettings();
+  w.SaveAppSettings();
 }
 
 }  // namespace ravset::shell::commands

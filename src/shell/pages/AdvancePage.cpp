@@ -17,24 +17,9 @@ constexpr const char* kSheetFields[2] = {"adv_cells", "adv2_cells"};
 constexpr uint32_t kColours[2][3] = {{0xFF0000, 0xC0C0FF, 0xC000FF},
                                      {0x0000FF, 0xFFC0A0, 0xFF00C0}};
 const ScaleStep kAdvSteps[] = {{10, 5, 1, 1, 2}, {30, 5, 5, 5, 5}};
-}  // namespace
 
-AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
-    : MapPage(GroupAdvance, pages, parent) {
-  auto* v = new QVBoxLayout(this);
-  tab_ = editors_->Make(OPT_TOOLBAR | OPT_TABLE | OPT_GRAPH2D | OPT_GRAPH3D, 0, this,
-                        [this](SettingsImage& img, int) {
-                          // Only the sheet shown is taken; the base advance the
-                          // graph may have moved is already in the image.
-                          TTabModel& m = tab_->Model();
-                          const int map = m.CurrentIndex();
-                          if (map < 0 || map > 1) return;
-                          StoreAdvance(img, map, *m.Sheet(map));
-                          ParameterPages::Suppress quiet(pages_);
-                          base_->WriteValue(img.b(AdrbBaseAdvance));
-                        });
-  tab_->setObjectName(QStringLiteral("TabAdvance"));
-  TTabModel& m = tab_->Model();
+// The two sheets, Advance 1 and 2, with their axes and colours.
+void SetUpAdvanceSheets(TTabModel& m) {
   for (int map = 0; map < 2; ++map) {
     const int s = m.AddSheet(
         text::OwnFieldText(kSheetFields[map]), "RPM", "TP", "ADV", kMapCols, kMapRows,
@@ -54,7 +39,42 @@ AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
     sh.x.resizable = 1;
     for (int i = 0; i < 3; ++i) sh.colours[i] = kColours[map][i];
   }
+}
+
+}  // namespace
+
+TTab* MakeAdvanceMapView(const SettingsImage& img, QWidget* parent) {
+  auto* tab = new TTab(OPT_TABLE, 0, parent);
+  TTabModel& m = tab->Model();
+  SetUpAdvanceSheets(m);
+  for (int map = 0; map < 2; ++map) {
+    CSheet& s = *m.Sheet(map);
+    LoadAdvance(img, map, s);
+    s.data.editable = s.x.editable = s.y.editable = 0;
+    s.x.resizable = 0;
+  }
   m.SelectSheet(0);
+  tab->Reload();
+  return tab;
+}
+
+AdvancePage::AdvancePage(ParameterPages& pages, QWidget* parent)
+    : MapPage(GroupAdvance, pages, parent) {
+  auto* v = new QVBoxLayout(this);
+  tab_ = editors_->Make(OPT_TOOLBAR | OPT_TABLE | OPT_GRAPH2D | OPT_GRAPH3D, 0, this,
+                        [this](SettingsImage& img, int) {
+                          // Only the sheet shown is taken; the base advance the
+                          // graph may have moved is already in the image.
+                          TTabModel& m = tab_->Model();
+                          const int map = m.CurrentIndex();
+                          if (map < 0 || map > 1) return;
+                          StoreAdvance(img, map, *m.Sheet(map));
+                          ParameterPages::Suppress quiet(pages_);
+                          base_->WriteValue(img.b(AdrbBaseAdvance));
+                        });
+  tab_->setObjectName(QStringLiteral("TabAdvance"));
+  SetUpAdvanceSheets(tab_->Model());
+  tab_->Model().SelectSheet(0);
   v->addWidget(tab_, 1);
 
   auto* band = new QHBoxLayout;

@@ -36,4 +36,8 @@ class AdvancePage : public MapPage {
   int green_ = -1;
 };
 
+// Both advance maps of `img` in a map editor of their own, set up as the page shows them, for
+// reading only (the log viewer's hit counts).
+mapeditor::TTab* MakeAdvanceMapView(const settings::SettingsImage& img, QWidget* parent);
+
 }  // namespace ravset::shell
