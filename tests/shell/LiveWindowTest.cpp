@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,14 +80,32 @@ class LiveWindowTest : public ::testing::Test {
     return m ? m->toPlainText() : QString();
   }
   bool Connected() { return window_->Link().Connected.load() != 0; }
-  // Connects, waits for live data, starts the self-test and waits for its result line.
-  QString RunSelftest() {
+  // Connects, waits for live data, starts the self-test and waits for its result, which
+  // LabelSelftest shows; MemoSelftest holds the report lines.
+  bool RunSelftest() {
     if (!WaitFor([&] { return Connected() && window_->PageHostPart().Monitor().HaveData(); },
                  30000))
-      return QStringLiteral("no live data");
+      return false;
     window_->findChild<QAbstractButton*>(QStringLiteral("ButtonSelftest"))->click();
-    WaitFor([&] { return Report().contains(QStringLiteral("Result ")); }, 150000);
-    return Report();
+    return WaitFor([&] { return Text("LabelSelftest").startsWith(QStringLiteral("Result ")); },
+                   30000);
+  }
+  QColor SelftestBackground() {
+    return window_->findChild<QLabel*>(QStringLiteral("LabelSelftest"))
+        ->palette()
+        .color(QPalette::Window);
+  }
+  // The report's lines: time stamp, the status bar's unit text, then the numbered checks.
+  QStringList ReportLines() {
+    QStringList lines = Report().split(QLatin1Char('\n'));
+    if (lines.size() < 6) return lines;
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral(R"(^Selftest: \d\d\.\d\d\.\d{4}-\d\d:\d\d:\d\d$)"))
+            .match(lines[0])
+            .hasMatch())
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], window_->StatusPanelText(4));
+    return lines;
   }
 
   fs::path dir_;
@@ -116,21 +135,39 @@ TEST_F(LiveWindowTest, TestPageLabelsFollowTheEngineSpeed) {
   EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../test_page_live.png")));
 }
 
-// Disabled: against the simulated unit the self-test stops after stage 4 and never writes
-// its result line; stages 1-4 and the failing output line come out right.
-TEST_F(LiveWindowTest, DISABLED_SelftestAgainstTheUnitEndsOk) {
+TEST_F(LiveWindowTest, SelftestAgainstTheUnitEndsOk) {
   Start(sim::SimConfig{});
-  const QString report = RunSelftest();
-  EXPECT_TRUE(report.contains(QStringLiteral("Result OK..."))) << report.toStdString();
-  EXPECT_FALSE(report.contains(QStringLiteral("ERROR"))) << report.toStdString();
+  ASSERT_TRUE(RunSelftest()) << Text("LabelSelftest").toStdString();
+  EXPECT_EQ(Text("LabelSelftest"), QStringLiteral("Result OK..."));
+  EXPECT_EQ(SelftestBackground(), QColor(Qt::green));
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 6) << Report().toStdString();
+  EXPECT_EQ(lines[2], QStringLiteral("1) servo: OK"));
+  EXPECT_EQ(lines[3], QStringLiteral("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^3\) Powerout1: OK \(4\.9\d\d->2\.5\d\d\)$)"))
+                  .match(lines[4])
+                  .hasMatch())
+      << lines[4].toStdString();
+  EXPECT_EQ(lines[5], QStringLiteral("4) Powerout2 - In0: OK        In1: OK"));
 }
 
-TEST_F(LiveWindowTest, DISABLED_SelftestWithAFailingOutputEndsInError) {
+TEST_F(LiveWindowTest, SelftestWithAFailingOutputEndsInError) {
   sim::SimConfig c;
   c.selftest_fault = sim::SelftestFault::Powerout1;
   Start(c);
-  const QString report = RunSelftest();
-  EXPECT_TRUE(report.contains(QStringLiteral("Result ERROR..."))) << report.toStdString();
+  ASSERT_TRUE(RunSelftest()) << Text("LabelSelftest").toStdString();
+  EXPECT_EQ(Text("LabelSelftest"), QStringLiteral("Result ERROR..."));
+  EXPECT_EQ(SelftestBackground(), QColor(Qt::red));
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 6) << Report().toStdString();
+  EXPECT_EQ(lines[2], QStringLiteral("1) servo: OK"));
+  EXPECT_EQ(lines[3], QStringLiteral("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"));
+  // The line was never pulled down: start and end both near 5 V.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^3\) Powerout1: ERROR \(4\.9\d\d->4\.9\d\d\)$)"))
+                  .match(lines[4])
+                  .hasMatch())
+      << lines[4].toStdString();
+  EXPECT_EQ(lines[5], QStringLiteral("4) Powerout2 - In0: OK        In1: OK"));
 }
 
 }  // namespace
