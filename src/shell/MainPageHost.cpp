@@ -77,6 +77,10 @@ int MainPageHost::LiveEngineSpeed() const {
   return monitor_.HaveData() ? monitor_.Display().values.rpm : 0;
 }
 
+const uint8_t* MainPageHost::LiveBlock() const {
+  return monitor_.HaveData() ? monitor_.Block().data() : nullptr;
+}
+
 void MainPageHost::StartSelftest(int state, int countdownTicks) {
   monitor_.BeginSelftest(state, countdownTicks);
   RefreshViews();

@@ -39,6 +39,7 @@ class MainPageHost : public PageHost {
   void SetSpecialCodeCounter(int value) override { monitor_.SetSpecialCodeCounter(value); }
   int LiveEngineSpeed() const override;
   void StartSelftest(int state, int countdownTicks) override;
+  const uint8_t* LiveBlock() const override;
   void RequestUnit(int request) override;
   void RefreshLive() override;
   void PlaceLive(QWidget* liveArea, QWidget* selftestArea) override;

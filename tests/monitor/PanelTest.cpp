@@ -131,10 +131,10 @@ TEST(LivePanel, SignedCheckBoxAsksForTheBlockAgain) {
   });
   m.ShowLive(b.data(), image);
   page.Refresh();
-  EXPECT_EQ(page.Find("LabelProp1")->text(), "Prop1 = 65535 ");
+  EXPECT_EQ(page.Find("LabelTest6")->text(), "Prop1 = 65535 ");
   page.Find<QAbstractButton>("CheckBoxPropMon1")->click();
   EXPECT_EQ(reshows, 1);
-  EXPECT_EQ(page.Find("LabelProp1")->text(), "Prop1 = -1 ");
+  EXPECT_EQ(page.Find("LabelTest6")->text(), "Prop1 = -1 ");
 }
 
 TEST(LivePanel, HostedWithoutTheControlsAPageKeepsItself) {
@@ -145,7 +145,7 @@ TEST(LivePanel, HostedWithoutTheControlsAPageKeepsItself) {
   EXPECT_EQ(host.findChild<QWidget*>("ButtonSelftest"), nullptr);
   EXPECT_EQ(host.findChild<QWidget*>("CheckBoxPropMon1"), nullptr);
   EXPECT_NE(host.findChild<QWidget*>("LabelSelftest"), nullptr);
-  EXPECT_NE(host.findChild<QWidget*>("LabelProp1"), nullptr);
+  EXPECT_NE(host.findChild<QWidget*>("LabelTest6"), nullptr);
 }
 
 // The panel and the self-test view behind the real link, the sequencer and the simulated unit,

@@ -6,17 +6,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 
-#include "TestPaths.h"
+#include "Pictures.h"
 #include "link/CCOMCOM.h"
 #include "shell/MainForm.h"
 #include "shell/MainPageHost.h"
@@ -127,12 +127,23 @@ TEST_F(LiveWindowTest, TestPageLabelsFollowTheEngineSpeed) {
       },
       40000))
       << "engine speed texts seen: " << seen.size();
-  // What the label says is what the monitor decoded from the unit's block.
-  EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("LabelRpm"))->accessibleName().isEmpty(),
-            false);
-  QCoreApplication::processEvents();
-  const QImage img = window_->grab().toImage();
-  EXPECT_TRUE(img.save(QStringLiteral(RAVSET2_BIN_DIR "/../test_page_live.png")));
+  // With live values in every language: nothing cut off, and a picture to look at.
+  auto* tabs = window_->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+  ASSERT_NE(tabs, nullptr);
+  QWidget* page = tabs->widget(kTestPage);
+  for (int lang : {text::kEnglish, text::kGerman, text::kCzech}) {
+    // The next block decodes in the new language.
+    const QString before = Text("LabelAdvance1");
+    window_->SetLanguage(lang);
+    if (lang != text::kEnglish)
+      EXPECT_TRUE(WaitFor([&] { return Text("LabelAdvance1") != before; }, 5000));
+    const char* suffix = lang == text::kEnglish ? "en" : lang == text::kGerman ? "de" : "cs";
+    for (const std::string& c : testing::Clipped(page)) ADD_FAILURE() << suffix << ": " << c;
+    const QString file =
+        testing::PictureDir(QStringLiteral("live")) +
+        QStringLiteral("/test-page-%1%2.png").arg(QLatin1String(suffix), testing::ScaleSuffix());
+    EXPECT_TRUE(window_->grab().save(file)) << file.toStdString();
+  }
 }
 
 TEST_F(LiveWindowTest, SelftestAgainstTheUnitEndsOk) {

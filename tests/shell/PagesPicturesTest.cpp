@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include "PagesHarness.h"
+#include "Pictures.h"
 #include "settings/Layout.h"
 #include "settings/ValueRules.h"
 
@@ -18,47 +19,12 @@ namespace {
 
 using namespace settings;
 
-// Widgets whose text would be cut: narrower than their text needs, or
-// reaching outside the page.
-std::vector<std::string> Clipped(QWidget* page) {
-  std::vector<std::string> out;
-  const QRect pageRect = page->rect();
-  for (QWidget* w : page->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(page) || w->objectName().isEmpty()) continue;
-    const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
-    const std::string name = w->objectName().toStdString();
-    if (!pageRect.contains(r)) out.push_back(name + " leaves the page");
-    int need = 0;
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-      if (l->wordWrap()) {
-        if (l->heightForWidth(l->width()) > l->height()) out.push_back(name + " wraps out");
-        continue;
-      }
-      need = l->minimumSizeHint().width();
-    } else if (qobject_cast<QAbstractButton*>(w)) {
-      need = w->minimumSizeHint().width();
-    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-      need = g->fontMetrics().horizontalAdvance(g->title()) + 8;
-    } else {
-      continue;
-    }
-    if (w->width() < need) out.push_back(name + " is cut");
-  }
-  return out;
-}
-
-// "-200" for pictures taken at 200 %.
-QString ScaleSuffix() {
-  return qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-             ? QStringLiteral("-") + qEnvironmentVariable("QT_SCALE_FACTOR") + QStringLiteral("00")
-             : QString();
-}
-
 QString PictureDir() {
-  const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures/pages");
-  QDir().mkpath(dir);
-  return dir;
+  return testing::PictureDir(QStringLiteral("pages"));
 }
+
+using testing::Clipped;
+using testing::ScaleSuffix;
 
 TEST(PagesPicturesTest, PagesFitAt1280x800InEveryLanguage) {
   testing::PagesHarness h;

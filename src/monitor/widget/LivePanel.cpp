@@ -98,7 +98,8 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
   for (int id : {LblProgrammings, LblHourMeter, LblOvervoltages})
     g->addWidget(AddValue(id), row++, 0);
   g->setRowStretch(row, 1);
-  columns->addWidget(counters_, 0, 2);
+  // The counters' texts are the longest; they get the whole width.
+  columns->addWidget(counters_, 2, 0, 1, 2);
 
   service_ = Group(this, &g);
   for (int i = 0; i < 5; ++i) {
@@ -115,12 +116,11 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
     g->addWidget(box, i, 1);
   }
   g->setRowStretch(10, 1);
-  columns->addWidget(service_, 1, 2);
+  columns->addWidget(service_, 3, 0, 1, 2);
   service_->setVisible(false);
-  columns->setRowStretch(2, 1);
+  columns->setRowStretch(4, 1);
   columns->setColumnStretch(0, 3);
   columns->setColumnStretch(1, 2);
-  columns->setColumnStretch(2, 2);
 
   Retranslate();
   Refresh();

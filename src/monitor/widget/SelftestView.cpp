@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <cstring>
 
 #include "monitor/model/LiveMonitor.h"
 #include "monitor/widget/LiveStyle.h"
@@ -61,10 +62,13 @@ void SelftestView::SetConnected(bool connected) {
 }
 
 void SelftestView::Refresh() {
+  // Called on every tick: an unchanged label costs a comparison, no text.
   const LiveLabel& l = monitor_.Display().labels[LblSelftest];
-  const QString text = QString::fromUtf8(l.text);
-  if (label_->text() != text) label_->setText(text);
-  ApplyBackground(label_, l.back);
+  if (!shownValid_ || std::strcmp(shown_.text, l.text) != 0)
+    label_->setText(QString::fromUtf8(l.text));
+  if (!shownValid_ || shown_.back != l.back) ApplyBackground(label_, l.back);
+  shown_ = l;
+  shownValid_ = true;
   // The report changes only at an evaluation.
   const unsigned revision = monitor_.SelfTest().ReportRevision();
   if (revision != shownRevision_) {

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "monitor/model/LiveDecoder.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,6 +36,8 @@ class SelftestView : public QWidget {
   QLabel* label_;
   QPlainTextEdit* report_;
   unsigned shownRevision_ = 0;
+  LiveLabel shown_;
+  bool shownValid_ = false;
 };
 
 }  // namespace ravset::monitor

@@ -50,6 +50,8 @@ class PageHost {
   virtual void SetSpecialCodeCounter(int value) = 0;
   // Live engine speed (word 1 of the live block), 0 without live data.
   virtual int LiveEngineSpeed() const = 0;
+  // The last live block (151 bytes), nullptr without live data.
+  virtual const uint8_t* LiveBlock() const { return nullptr; }
   virtual void StartSelftest(int state, int countdownTicks) = 0;
   // UnitRequest for the sequencer (128: reset the unit).
   virtual void RequestUnit(int request) = 0;

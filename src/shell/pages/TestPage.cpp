@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "monitor/model/LiveDecoder.h"
 #include "monitor/widget/LivePanel.h"
 #include "monitor/widget/SelftestView.h"
 
@@ -60,8 +61,9 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
-  outer->addLayout(left, 1);
-  outer->addLayout(right, 1);
+  // The buttons need little width; the live values take the rest.
+  outer->addLayout(left, 2);
+  outer->addLayout(right, 3);
 
   QGroupBox* ign = Group("GroupBoxTestIgn", this);
   auto* ignRow = new QHBoxLayout(ign);
@@ -74,7 +76,9 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   int i = 0;
   for (const char* n :
        {"ButtonTest01", "ButtonTest02", "ButtonTest03", "ButtonTest04", "ButtonTestN2O"}) {
-    outGrid->addWidget(Button(n, outs), i / 2, i % 2);
+    QPushButton* b = Button(n, outs);
+    if (i < 4) outputButtons_[static_cast<size_t>(i)] = b;
+    outGrid->addWidget(b, i / 2, i % 2);
     ++i;
   }
   left->addWidget(outs);
@@ -114,7 +118,6 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   new QVBoxLayout(selftestArea_);
   selftestArea_->layout()->setContentsMargins(0, 0, 0, 0);
   selfCol->addWidget(selftestArea_, 1);
-  left->addWidget(self, 1);
 
   QGroupBox* prop = Group("GroupBoxProprietary", this);
   auto* propGrid = new QGridLayout(prop);
@@ -132,7 +135,8 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
     propGrid->addWidget(mon, k, 2);
   }
   propGrid->setColumnStretch(3, 1);
-  right->addWidget(prop);
+  left->addWidget(prop);
+  left->addStretch(1);
 
   // The monitor puts the Test page's live labels (engine speed, advance,
   // sensors, inputs, outputs, test and proprietary values) into this group.
@@ -150,11 +154,38 @@ TestPage::TestPage(ParameterPages& pages, QWidget* parent)
   liveScroll_->setWidget(liveArea_);
   liveCol->addWidget(liveScroll_, 1);
   right->addWidget(live, 1);
+  // A service tool: shown below the live values in service mode only.
+  right->addWidget(self);
   pages_.Host().PlaceLive(liveArea_, selftestArea_);
   RetranslateExtra();
 }
 
+void TestPage::LoadExtra(const settings::SettingsImage&) {
+  CaptionOutputButtons(pages_.Host().LiveBlock());
+  // Without live data the labels follow the image (outputs, channels, pick-ups).
+  if (!pages_.Host().LiveBlock()) pages_.Host().RefreshLive();
+}
+
+void TestPage::TakeLive(const uint8_t* live151) {
+  CaptionOutputButtons(live151);
+}
+
+void TestPage::CaptionOutputButtons(const uint8_t* live151) {
+  std::array<char, 64> caption;
+  for (size_t k = 0; k < outputButtons_.size(); ++k) {
+    monitor::PowerOutButtonCaption(static_cast<int>(k), live151, pages_.Host().Image(), -1,
+                                   caption.data(), caption.size());
+    if (caption == outputCaptions_[k]) continue;
+    outputCaptions_[k] = caption;
+    outputButtons_[k]->setText(QString::fromUtf8(caption.data()));
+  }
+}
+
 void TestPage::RetranslateExtra() {
+  // The caption set gave the buttons their bare names; the function follows.
+  outputCaptions_ = {};
+  CaptionOutputButtons(pages_.Host().LiveBlock());
+  if (!pages_.Host().LiveBlock()) pages_.Host().RefreshLive();
   for (auto* p : findChildren<monitor::LivePanel*>()) p->Retranslate();
   for (auto* v : findChildren<monitor::SelftestView*>()) v->Retranslate();
   const QString name = findChild<QGroupBox*>(QStringLiteral("GroupBoxTestLive"))->title();

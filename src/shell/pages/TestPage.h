@@ -23,6 +23,9 @@ class TestPage : public BoundPage {
 
   void RefreshStatus() override;
   void RetranslateExtra() override;
+  void LoadExtra(const settings::SettingsImage& image) override;
+  // The output buttons carry the function each output has in the unit.
+  void TakeLive(const uint8_t* live151) override;
 
   // Where the monitor puts its live labels (LabelRpm ... on this page).
   QWidget* LiveArea() const { return liveArea_; }
@@ -34,10 +37,14 @@ class TestPage : public BoundPage {
 
  private:
   QPushButton* Button(const char* name, QWidget* parent);
+  void CaptionOutputButtons(const uint8_t* live151);
 
   QScrollArea* liveScroll_ = nullptr;
   QWidget* liveArea_ = nullptr;
   QWidget* selftestArea_ = nullptr;
+  std::array<QPushButton*, 4> outputButtons_{};
+  // The captions shown, so a block that changes nothing costs no text.
+  std::array<std::array<char, 64>, 4> outputCaptions_{};
 };
 
 }  // namespace ravset::shell
