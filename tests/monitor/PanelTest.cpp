@@ -221,12 +221,16 @@ TEST_F(PanelOnUnit, LongestLanguageFitsWithoutClippingAt1280x800) {
     text::SetCurrentLanguage(lang);
     page.panel->Retranslate();
     page.selftest->Retranslate();
-    page.panel->SetServiceMode(true);
+    page.panel->SetServiceMode(false);
     for (int i = 0; i < 60; ++i) Step();  // up through the gears: long texts everywhere
     page.host.resize(1280, 800);
     QApplication::processEvents();
     EXPECT_LE(page.host.minimumSizeHint().width(), 1280);
     EXPECT_LE(page.host.minimumSizeHint().height(), 800);
+    // The service values add rows; the page scrolls them, but never sideways.
+    page.panel->SetServiceMode(true);
+    QApplication::processEvents();
+    EXPECT_LE(page.host.minimumSizeHint().width(), 1280);
     for (QLabel* l : page.host.findChildren<QLabel*>()) {
       if (!l->isVisible()) continue;
       EXPECT_GE(l->width(), l->minimumSizeHint().width())

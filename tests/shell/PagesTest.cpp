@@ -386,8 +386,25 @@ TEST_F(PagesTest, TestValuesAndProprietaryWords) {
   EXPECT_EQ(h_->image.sw(AdrwProprietary(4)), 32000);
   Type(Spin("TestServo"), QStringLiteral("730 ms"));
   EXPECT_EQ(h_->image.b(AdrbTestServoTime), 73);
+  const int refreshes = h_->liveRefreshes;
   Find<QAbstractButton>("CheckBoxPropMon2")->click();
-  EXPECT_EQ(h_->liveRefreshes, 1);
+  EXPECT_EQ(h_->liveRefreshes, refreshes + 1);
+}
+
+TEST_F(PagesTest, OutputTestButtonsNameTheOutputsFunction) {
+  // Without live data the function comes from the settings; output 4 is always special.
+  h_->image.setB(AdrbPowerOutFunction(0), PofGearShiftLight);
+  h_->pages.Reload(true);
+  h_->Show(9);
+  EXPECT_EQ(Find<QAbstractButton>("ButtonTest01")->text(),
+            QStringLiteral("Power out 1 - Gear shift light"));
+  EXPECT_EQ(Find<QAbstractButton>("ButtonTest04")->text(),
+            QStringLiteral("Power out 4 - Special out"));
+  h_->SetLanguage(text::kGerman);
+  EXPECT_TRUE(Find<QAbstractButton>("ButtonTest01")->text().startsWith(u"Power out 1 - "));
+  EXPECT_NE(Find<QAbstractButton>("ButtonTest01")->text(),
+            QStringLiteral("Power out 1 - Gear shift light"));
+  h_->SetLanguage(text::kEnglish);
 }
 
 TEST_F(PagesTest, TableChangeNoticeTakesSpecialValuesFirst) {

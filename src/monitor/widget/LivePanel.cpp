@@ -103,8 +103,9 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
 
   service_ = Group(this, &g);
   for (int i = 0; i < 5; ++i) {
-    g->addWidget(AddValue(LblTest1 + i), i + 5, 0, 1, 2);
-    g->addWidget(AddValue(LblProp1 + i), i, 0);
+    // Test values beside the proprietary ones: the group spans the panel's width.
+    g->addWidget(AddValue(LblTest1 + i), i, 0);
+    g->addWidget(AddValue(LblProp1 + i), i, 1);
     if (!signedBoxes) continue;
     auto* box = new QCheckBox(service_);
     box->setObjectName(QString("CheckBoxPropMon%1").arg(i + 1));
@@ -113,9 +114,9 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
       emit reshowRequested();
     });
     propSigned_[static_cast<size_t>(i)] = box;
-    g->addWidget(box, i, 1);
+    g->addWidget(box, i, 2);
   }
-  g->setRowStretch(10, 1);
+  g->setRowStretch(5, 1);
   columns->addWidget(service_, 3, 0, 1, 2);
   service_->setVisible(false);
   columns->setRowStretch(4, 1);
