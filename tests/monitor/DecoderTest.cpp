@@ -201,6 +201,17 @@ TEST_F(Decoder, RpmTextLimiterColourAndGaugeOfTheLimiter) {
   EXPECT_EQ(Show(Block().W(st::MonwRpm, 4000)).rpmGauge.value, 40);
 }
 
+TEST(GaugeFill, ClampsToTheBarAndNeedsARange) {
+  struct Case {
+    int value, maximum, width, fill;
+  };
+  for (const Case& c : {Case{40, 100, 200, 80}, Case{0, 100, 200, 0}, Case{-5, 100, 200, 0},
+                        Case{130, 100, 200, 200}, Case{50, 0, 200, 0}, Case{99, 100, 7, 6},
+                        Case{30000, 30000, 1, 1}})
+    EXPECT_EQ(GaugeFillWidth(c.value, c.maximum, c.width), c.fill)
+        << c.value << "/" << c.maximum << " of " << c.width;
+}
+
 TEST_F(Decoder, PickupTextsColoursAndSecondPickupVisibility) {
   struct Case {
     int status;

@@ -64,6 +64,13 @@ struct LiveGauge {
   uint32_t colour = 0;
 };
 
+// How many of `width` pixels a gauge fills at `value` of `maximum` (0 without a range).
+constexpr int GaugeFillWidth(int value, int maximum, int width) {
+  if (maximum <= 0 || value <= 0 || width <= 0) return 0;
+  if (value >= maximum) return width;
+  return static_cast<int>(static_cast<long long>(value) * width / maximum);
+}
+
 // The plain numbers of one block (the command-line and recording columns).
 struct LiveValues {
   bool valid = false;

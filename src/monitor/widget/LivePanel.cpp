@@ -1,6 +1,8 @@
 #include "monitor/widget/LivePanel.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <cstring>
 
 #include "monitor/model/LiveMonitor.h"
+#include "monitor/widget/GaugeBar.h"
 #include "monitor/widget/LiveStyle.h"
 #include "settings/Colours.h"
 
@@ -27,6 +30,45 @@ constexpr char kRpmGauge[] =
     "###Engine speed of the limiter##Drehzahl zum Begrenzer##Otáčky k omezovači";
 constexpr char kSensorGauge[] = "###Load##Last##Zatížení";
 
+// A value label whose size only grows while values come in: a changed digit then repaints
+// the label alone instead of laying the panel out again and repainting its groups. Its hint
+// is measured once per text on one line, not by the label's wrapping text layout.
+class ValueLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  QSize sizeHint() const override {
+    const QString& t = text();
+    if (t != measured_) {
+      const QFontMetrics fm = fontMetrics();
+      const QMargins m = contentsMargins();
+      // One pixel for the fractional part the integer advance drops.
+      const int w = fm.horizontalAdvance(t) + 1 + 2 * margin() + m.left() + m.right();
+      const int h = fm.height() + 2 * margin() + m.top() + m.bottom();
+      reserved_ = reserved_.expandedTo(QSize(w, h));
+      measured_ = t;
+    }
+    return reserved_;
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  // A new language or font: the sizes start again from the texts then shown.
+  void Remeasure() {
+    reserved_ = QSize();
+    measured_.clear();
+    updateGeometry();
+  }
+
+ protected:
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) Remeasure();
+    QLabel::changeEvent(e);
+  }
+
+ private:
+  mutable QString measured_;
+  mutable QSize reserved_;
+};
+
 QGroupBox* Group(QWidget* parent, QGridLayout** grid) {
   auto* box = new QGroupBox(parent);
   *grid = new QGridLayout(box);
@@ -43,14 +85,12 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
   QGridLayout* g = nullptr;
   engine_ = Group(this, &g);
   g->addWidget(AddValue(LblRpm), 0, 0);
-  rpmGauge_ = new QProgressBar(engine_);
+  rpmGauge_ = new GaugeBar(engine_);
   rpmGauge_->setObjectName("CGaugeRpm");
-  rpmGauge_->setTextVisible(false);
   g->addWidget(rpmGauge_, 0, 1);
   g->addWidget(AddValue(LblSensor), 1, 0);
-  sensorGauge_ = new QProgressBar(engine_);
+  sensorGauge_ = new GaugeBar(engine_);
   sensorGauge_->setObjectName("CGaugeTps");
-  sensorGauge_->setTextVisible(false);
   g->addWidget(sensorGauge_, 1, 1);
   int row = 2;
   for (int id :
@@ -128,7 +168,7 @@ LivePanel::LivePanel(LiveMonitor& monitor, QWidget* parent, bool signedBoxes)
 }
 
 QLabel* LivePanel::AddValue(int id) {
-  auto* l = new QLabel(this);
+  auto* l = new ValueLabel(this);
   l->setObjectName(QString::fromLatin1(LabelObjectName(id).data(),
                                        static_cast<qsizetype>(LabelObjectName(id).size())));
   l->setAutoFillBackground(true);
@@ -148,6 +188,7 @@ void LivePanel::Retranslate() {
   for (int id = 0; id < LiveLabelCount; ++id) {
     QLabel* l = labels_[static_cast<size_t>(id)];
     if (!l) continue;
+    static_cast<ValueLabel*>(l)->Remeasure();
     l->setAccessibleName(Lang(LabelCaption(id)));
     if (QLabel* c = captions_[static_cast<size_t>(id)]) c->setText(Lang(LabelCaption(id)) + ":");
   }
