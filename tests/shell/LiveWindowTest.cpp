@@ -135,8 +135,15 @@ TEST_F(LiveWindowTest, TestPageLabelsFollowTheEngineSpeed) {
     // The next block decodes in the new language.
     const QString before = Text("LabelAdvance1");
     window_->SetLanguage(lang);
-    if (lang != text::kEnglish)
-      EXPECT_TRUE(WaitFor([&] { return Text("LabelAdvance1") != before; }, 5000));
+    // The hour meter's caption is written over by its value again after the switch.
+    const QRegularExpression hours(QStringLiteral(" = \\d+:\\d\\d "));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return (lang == text::kEnglish || Text("LabelAdvance1") != before) &&
+                 Text("LabelHourMeter").contains(hours);
+        },
+        5000))
+        << Text("LabelHourMeter").toStdString();
     const char* suffix = lang == text::kEnglish ? "en" : lang == text::kGerman ? "de" : "cs";
     for (const std::string& c : testing::Clipped(page)) ADD_FAILURE() << suffix << ": " << c;
     const QString file =

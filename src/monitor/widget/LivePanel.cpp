@@ -179,6 +179,9 @@ QLabel* LivePanel::AddValue(int id) {
 }
 
 void LivePanel::Retranslate() {
+  // The window's captions may have written over a label (the hour meter has a caption of
+  // its own): the next refresh sets every label again.
+  shownValid_ = false;
   engine_->setTitle(Lang(kEngine));
   functions_->setTitle(Lang(kFunctions));
   inputs_->setTitle(Lang(kInputs));
