@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include "Pictures.h"
 #include "link/CCOMCOM.h"
+#include "monitor/model/LiveDecoder.h"
 #include "shell/MainForm.h"
 #include "shell/MainPageHost.h"
 #include "shell/pages/PageRegistry.h"
@@ -144,6 +146,17 @@ TEST_F(LiveWindowTest, TestPageLabelsFollowTheEngineSpeed) {
         },
         5000))
         << Text("LabelHourMeter").toStdString();
+    // A screen reader names every live value by its caption in the window's language.
+    for (int id = 0; id < monitor::LiveLabelCount; ++id) {
+      const std::string_view name = monitor::LabelObjectName(id);
+      auto* l = page->findChild<QLabel*>(
+          QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+      ASSERT_NE(l, nullptr) << name;
+      const std::string_view caption = text::ResolveLangText(monitor::LabelCaption(id), lang);
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(l);
+      ASSERT_NE(a, nullptr) << name;
+      EXPECT_EQ(a->text(QAccessible::Name).toStdString(), caption) << name << " " << lang;
+    }
     const char* suffix = lang == text::kEnglish ? "en" : lang == text::kGerman ? "de" : "cs";
     for (const std::string& c : testing::Clipped(page)) ADD_FAILURE() << suffix << ": " << c;
     const QString file =
