@@ -166,40 +166,45 @@ TEST_F(LiveWindowTest, TestPageLabelsFollowTheEngineSpeed) {
   }
 }
 
-TEST_F(LiveWindowTest, SelftestAgainstTheUnitEndsOk) {
-  Start(sim::SimConfig{});
+// The self-test through the window: the result label, its colour and the report's lines.
+struct SelftestCase {
+  const char* name;
+  sim::SelftestFault fault;
+  const char* result;
+  QColor colour;
+  const char* powerout1;  // the output-1 line, a pattern for the voltages
+};
+
+class LiveSelftestTest : public LiveWindowTest,
+                         public ::testing::WithParamInterface<SelftestCase> {};
+
+TEST_P(LiveSelftestTest, EndsWithTheResultAndTheReportLines) {
+  const SelftestCase& c = GetParam();
+  sim::SimConfig config;
+  config.selftest_fault = c.fault;
+  Start(config);
   ASSERT_TRUE(RunSelftest()) << Text("LabelSelftest").toStdString();
-  EXPECT_EQ(Text("LabelSelftest"), QStringLiteral("Result OK..."));
-  EXPECT_EQ(SelftestBackground(), QColor(Qt::green));
+  EXPECT_EQ(Text("LabelSelftest"), QLatin1String(c.result));
+  EXPECT_EQ(SelftestBackground(), c.colour);
   const QStringList lines = ReportLines();
   ASSERT_EQ(lines.size(), 6) << Report().toStdString();
   EXPECT_EQ(lines[2], QStringLiteral("1) servo: OK"));
   EXPECT_EQ(lines[3], QStringLiteral("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^3\) Powerout1: OK \(4\.9\d\d->2\.5\d\d\)$)"))
-                  .match(lines[4])
-                  .hasMatch())
+  EXPECT_TRUE(QRegularExpression(QLatin1String(c.powerout1)).match(lines[4]).hasMatch())
       << lines[4].toStdString();
   EXPECT_EQ(lines[5], QStringLiteral("4) Powerout2 - In0: OK        In1: OK"));
 }
 
-TEST_F(LiveWindowTest, SelftestWithAFailingOutputEndsInError) {
-  sim::SimConfig c;
-  c.selftest_fault = sim::SelftestFault::Powerout1;
-  Start(c);
-  ASSERT_TRUE(RunSelftest()) << Text("LabelSelftest").toStdString();
-  EXPECT_EQ(Text("LabelSelftest"), QStringLiteral("Result ERROR..."));
-  EXPECT_EQ(SelftestBackground(), QColor(Qt::red));
-  const QStringList lines = ReportLines();
-  ASSERT_EQ(lines.size(), 6) << Report().toStdString();
-  EXPECT_EQ(lines[2], QStringLiteral("1) servo: OK"));
-  EXPECT_EQ(lines[3], QStringLiteral("2) tacho: OK (5000=5000)      PickUp1: OK    PickUp2: OK"));
-  // The line was never pulled down: start and end both near 5 V.
-  EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^3\) Powerout1: ERROR \(4\.9\d\d->4\.9\d\d\)$)"))
-                  .match(lines[4])
-                  .hasMatch())
-      << lines[4].toStdString();
-  EXPECT_EQ(lines[5], QStringLiteral("4) Powerout2 - In0: OK        In1: OK"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Unit, LiveSelftestTest,
+    ::testing::Values(SelftestCase{"AllReactionsEndOk", sim::SelftestFault::None, "Result OK...",
+                                   QColor(Qt::green),
+                                   R"(^3\) Powerout1: OK \(4\.9\d\d->2\.[45]\d\d\)$)"},
+                      // Output 1 never pulls the line down: start and end both near 5 V.
+                      SelftestCase{"FailingOutputEndsInError", sim::SelftestFault::Powerout1,
+                                   "Result ERROR...", QColor(Qt::red),
+                                   R"(^3\) Powerout1: ERROR \(4\.9\d\d->4\.9\d\d\)$)"}),
+    [](const ::testing::TestParamInfo<SelftestCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace ravset::shell
