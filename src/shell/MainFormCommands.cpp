@@ -10,10 +10,12 @@
 
 #include "link/CCOMCOM.h"
 #include "link/PortMenu.h"
+#include "monitor/widget/LivePanel.h"
 #include "monitor/widget/TFormMon.h"
 #include "shell/AboutBox.h"
 #include "shell/MainForm.h"
 #include "shell/MainMenus.h"
+#include "shell/MainPageHost.h"
 #include "shell/StatusPanels.h"
 #include "shell/UpdateDialog.h"
 #include "shell/commands/BackupCommands.h"
@@ -108,6 +110,8 @@ void TMainForm::ApplyServiceMode(int servicePort) {
   for (int i = 1; i <= 10; ++i) names << QStringLiteral("LabelTest%1").arg(i);
   for (const QString& n : names)
     for (QWidget* c : findChildren<QWidget*>(n)) c->setVisible(serviceMode_);
+  // The service values' group belongs to the live panel, which fills it when shown.
+  if (monitor::LivePanel* panel = pageHost_->Panel()) panel->SetServiceMode(serviceMode_);
   if (serviceMode_ && servicePort != 0) link_->PortChoice = servicePort;
 }
 

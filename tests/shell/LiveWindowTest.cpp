@@ -34,7 +34,7 @@ constexpr int kTestPage = 9;
 
 class LiveWindowTest : public ::testing::Test {
  protected:
-  void Start(const sim::SimConfig& config) {
+  void Start(const sim::SimConfig& config, bool service = false) {
     text::SetCurrentLanguage(text::kEnglish);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
@@ -48,6 +48,7 @@ class LiveWindowTest : public ::testing::Test {
     o.extraPorts = {sim_.Path()};
     o.handOverPath = (dir_ / "handover").string();
     o.startTimer = true;
+    if (service) o.args = {"--service"};
     window_ = std::make_unique<TMainForm>(o);
     window_->Startup();
     const int port = window_->Link().PortNumber(sim_.Path());
@@ -182,8 +183,15 @@ TEST_P(LiveSelftestTest, EndsWithTheResultAndTheReportLines) {
   const SelftestCase& c = GetParam();
   sim::SimConfig config;
   config.selftest_fault = c.fault;
-  Start(config);
+  Start(config, /*service=*/true);
   ASSERT_TRUE(RunSelftest()) << Text("LabelSelftest").toStdString();
+  // The self-test and the service values are shown in service mode.
+  for (const char* shown : {"MemoSelftest", "LabelSelftest", "LabelTest1", "LabelTest6"})
+    EXPECT_TRUE(window_->findChild<QWidget*>(QLatin1String(shown))->isVisible()) << shown;
+  const QString file =
+      testing::PictureDir(QStringLiteral("live")) +
+      QStringLiteral("/selftest-%1%2.png").arg(QLatin1String(c.name), testing::ScaleSuffix());
+  EXPECT_TRUE(window_->grab().save(file)) << file.toStdString();
   EXPECT_EQ(Text("LabelSelftest"), QLatin1String(c.result));
   EXPECT_EQ(SelftestBackground(), c.colour);
   const QStringList lines = ReportLines();

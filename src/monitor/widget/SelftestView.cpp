@@ -40,8 +40,8 @@ SelftestView::SelftestView(LiveMonitor& monitor, QWidget* parent, bool ownButton
   mono.setFamily("Monospace");
   mono.setStyleHint(QFont::TypeWriter);
   report_->setFont(mono);
-  // Six report lines without a scroll bar.
-  report_->setMinimumHeight(report_->fontMetrics().lineSpacing() * 7 + 12);
+  // The report's lines without a scroll bar, and no taller: the live values need the room.
+  report_->setFixedHeight(report_->fontMetrics().lineSpacing() * 7 + 12);
   if (button_) grid->addWidget(button_, 0, 0);
   grid->addWidget(label_, 0, 1);
   grid->addWidget(report_, 1, 0, 1, 2);
