@@ -375,12 +375,15 @@ TEST_F(Engine, ClosingThePortEndsTheLink) {
   unit->spoil = [](std::vector<uint8_t>&, int) { return false; };
   ASSERT_TRUE(com->SubmitJob(JOB_READ, 0, 1050, JOBF_PENDING));
   ASSERT_TRUE(WaitFor([&] { return com->LinkState.load() == LINK_WAITING; }));
+  const int32_t opens = line->Opens();
   com->ClosePort();
   EXPECT_EQ(com->LinkState.load(), LINK_OFF);
   EXPECT_EQ(com->Job.load(), 0);
   EXPECT_EQ(com->Connected.load(), 0);
   EXPECT_EQ(com->PortsChanged, 1);
-  ASSERT_TRUE(WaitFor([&] { return !line->IsOpen(); }, [&] { com->TickLink(); }));
+  // The search goes on and may open the port again in the very step that saw it closed.
+  ASSERT_TRUE(
+      WaitFor([&] { return !line->IsOpen() || line->Opens() > opens; }, [&] { com->TickLink(); }));
   // Nothing runs without a link.
   EXPECT_TRUE(WaitFor([&] { return com->SubmitJob(JOB_READ, 0, 10, JOBF_PENDING); }));
   com->TickLink();
