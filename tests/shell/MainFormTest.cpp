@@ -36,6 +36,7 @@
 #include "link/CCOMCOM.h"
 #include "link/MemorySerial.h"
 #include "link/Sequencer.h"
+#include "mapeditor/widget/TTab.h"
 #include "settings/Layout.h"
 #include "shell/AboutBox.h"
 #include "shell/MainForm.h"
@@ -334,26 +335,33 @@ TEST_F(MainFormTest, EveryVisibleControlHasAnAccessibleName) {
     TMainForm& w = Make();
     w.SetLanguage(language);
     w.show();
-    QCoreApplication::processEvents();
+    auto* pages = w.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_NE(pages, nullptr);
     int walked = 0;
-    for (QWidget* c : w.findChildren<QWidget*>()) {
-      const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
-                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QLineEdit*>(c) ||
-                           qobject_cast<QAbstractSlider*>(c);
-      if (!control || !c->isVisible()) continue;
-      ++walked;
-      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
-      ASSERT_NE(a, nullptr);
-      EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
-          << c->metaObject()->className() << " " << c->objectName().toStdString() << " language "
-          << language;
-      auto* tool = qobject_cast<QToolButton*>(c);
-      if (tool && tool->text().isEmpty()) {
-        EXPECT_FALSE(tool->toolTip().isEmpty())
-            << "picture button " << c->objectName().toStdString();
+    // Every page in turn, so the controls of the map pages and the Test page are walked too.
+    for (int page = 0; page < pages->count(); ++page) {
+      if (!pages->isTabVisible(page)) continue;
+      pages->setCurrentIndex(page);
+      QCoreApplication::processEvents();
+      for (QWidget* c : w.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                             qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QLineEdit*>(c) ||
+                             qobject_cast<QAbstractSlider*>(c) || qobject_cast<mapeditor::TTab*>(c);
+        if (!control || !c->isVisible()) continue;
+        ++walked;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
+            << c->metaObject()->className() << " " << c->objectName().toStdString() << " language "
+            << language;
+        auto* tool = qobject_cast<QToolButton*>(c);
+        if (tool && tool->text().isEmpty()) {
+          EXPECT_FALSE(tool->toolTip().isEmpty())
+              << "picture button " << c->objectName().toStdString();
+        }
       }
     }
-    EXPECT_GE(walked, 10) << "the tool bar's buttons and the check box were walked";
+    EXPECT_GE(walked, 60) << "the tool bar and the controls of every page were walked";
     window_.reset();
   }
 }
