@@ -424,7 +424,19 @@ void TTab::DrawTable(QPainter& p) {
     return Rgb(ax.colour);
   };
 
-  const QFont headerFont = PixelFont(font(), std::clamp(l.xRowHeight * 45 / 100, 9, 13));
+  const int headerPx = std::clamp(l.xRowHeight * 45 / 100, 9, 13);
+  const QFont headerFont = PixelFont(font(), headerPx);
+  // Column headers share one type, smaller when the widest ("14 000" in a narrow pane) would
+  // not fit, so none loses its digits.
+  QFont xHeaderFont = headerFont;
+  if (!s.x.collapsed) {
+    const QFontMetrics fm(headerFont);
+    int widest = 1;
+    for (int c = cx1; c < std::min(cx2, s.x.count); ++c)
+      widest = std::max(widest, fm.horizontalAdvance(CellText(c, -1)));
+    if (widest > l.cellWidth - 4)
+      xHeaderFont = PixelFont(font(), std::max(7, headerPx * (l.cellWidth - 4) / widest));
+  }
   const QFont labelFont = PixelFont(font(), std::clamp(l.xRowHeight * 45 / 100, 9, 13), !compact);
   // One value font for the whole table: 1.4 x the base size, smaller when a value would not fit.
   int valuePx = std::clamp(std::min(17, l.cellHeight * 60 / 100), 8, 17);
@@ -456,7 +468,7 @@ void TTab::DrawTable(QPainter& p) {
       const bool self = (t.xMarks[c] & MARK_SELECTED) != 0;
       const QColor face = headerFace(s.x, colSel[c], s.CellsY(), self);
       if (!printMode_) Raised(p, r, face);
-      p.setFont(headerFont);
+      p.setFont(xHeaderFont);
       p.setPen(face == kFullSel ? Qt::white : Qt::black);
       p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, CellText(c, -1));
     }
