@@ -110,6 +110,10 @@ TEST_F(CompareWindowTest, TakeAllOfAPageAndRefuseAFileThatIsNone) {
   text::ClearRecordedMessages();
   EXPECT_FALSE(compare.SetSide(CompareWindow::kLeft, CompareWindow::Source::File,
                                (dir_ / "junk.ign").string()));
+  const auto boxes = text::RecordedMessages();
+  ASSERT_EQ(boxes.size(), 1u) << "the refusal is told";
+  EXPECT_EQ(boxes[0].text,
+            "Not a settings file this program reads.\n" + (dir_ / "junk.ign").string());
   EXPECT_EQ(compare.Current().FieldCount(), 1) << "the side keeps what it had";
   EXPECT_EQ(compare.findChild<QComboBox*>(QStringLiteral("ComboLeft"))->currentIndex(), 0);
 }
