@@ -29,6 +29,7 @@
 #include "settings/Layout.h"
 #include "shell/MapEditorKeys.h"
 #include "shell/MapKeyRouter.h"
+#include "shell/commands/BackupCommands.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/commands/ToolCommands.h"
 #include "shell/commands/UnitCommands.h"
@@ -416,6 +417,22 @@ TEST_F(CommandsTest, UpdateAndContentsOpenTheConfiguredWebPagesOnly) {
   EXPECT_EQ(text::RecordedMessages()[0].text, "Error by opening www link file:///etc/passwd !");
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// The compare window and the backup list look at a file as Open would, service mode included.
+TEST_F(CommandsTest, ALookAtAFileAcceptsWhatOpenAcceptsInServiceMode) {
+  TMainForm& plain = Make();
+  std::string text = files::WriteIgnText(plain.Image(), files::DefaultWriteInfo());
+  const std::size_t version = text.find("105", text.find("VELMOTRA_KEY"));
+  ASSERT_NE(version, std::string::npos);
+  text.replace(version, 3, "104");  // a related family's file
+  const fs::path path = dir_ / "family.ign";
+  std::ofstream(path, std::ios::binary) << text;
+  settings::SettingsImage im;
+  EXPECT_FALSE(commands::LoadAsOpenWould(plain, path.string(), im));
+  window_.reset();
+  TMainForm& service = Make({"--service=5"});
+  EXPECT_TRUE(commands::LoadAsOpenWould(service, path.string(), im));
 }
 
 TEST_F(CommandsTest, ServiceModeShowsTheServiceMenuAndTakesItsPort) {

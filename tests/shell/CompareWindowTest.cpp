@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "TestPaths.h"
+#include "WindowFixture.h"
 #include "files/IgnWriter.h"
 #include "link/MemorySerial.h"
 #include "settings/Layout.h"
@@ -29,20 +30,11 @@ using settings::AdrbLimiter;
 using settings::MapCell;
 using settings::MapId;
 
-class CompareWindowTest : public ::testing::Test {
+class CompareWindowTest : public WindowTest {
  protected:
   void SetUp() override {
-    text::SetCurrentLanguage(text::kEnglish);
-    dir_ = fs::temp_directory_path() / ("ravset2-compare-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("RAVSET2_DATA_DIR", (dir_ / "data/").c_str(), 1);
-    ShellOptions o;
-    o.startTimer = false;
-    o.handOverPath = (dir_ / "handover").string();
-    o.backend = std::make_shared<link::MemoryBackend>();
-    window_ = std::make_unique<TMainForm>(o);
-    window_->Startup();
+    WindowTest::SetUp();
+    Make();
     // The file: the program's settings with another limiter and one advance cell.
     settings::SettingsImage other = window_->Image();
     other.setB(AdrbLimiter, other.b(AdrbLimiter) + 10);
@@ -51,21 +43,13 @@ class CompareWindowTest : public ::testing::Test {
     ASSERT_TRUE(files::WriteIgnFile(file_, other, files::DefaultWriteInfo()));
     limiter_ = window_->Image().b(AdrbLimiter);
   }
-  void TearDown() override {
-    window_.reset();
-    unsetenv("RAVSET2_DATA_DIR");
-    text::SetCurrentLanguage(text::kEnglish);
-    fs::remove_all(dir_);
-  }
   static std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir_;
   std::string file_;
   int limiter_ = 0;
-  std::unique_ptr<TMainForm> window_;
 };
 
 TEST_F(CompareWindowTest, TakeOneFieldIsOneUndoStepAndTheCsvListsBoth) {
@@ -126,6 +110,10 @@ TEST_F(CompareWindowTest, TakeAllOfAPageAndRefuseAFileThatIsNone) {
   text::ClearRecordedMessages();
   EXPECT_FALSE(compare.SetSide(CompareWindow::kLeft, CompareWindow::Source::File,
                                (dir_ / "junk.ign").string()));
+  const auto boxes = text::RecordedMessages();
+  ASSERT_EQ(boxes.size(), 1u) << "the refusal is told";
+  EXPECT_EQ(boxes[0].text,
+            "Not a settings file this program reads.\n" + (dir_ / "junk.ign").string());
   EXPECT_EQ(compare.Current().FieldCount(), 1) << "the side keeps what it had";
   EXPECT_EQ(compare.findChild<QComboBox*>(QStringLiteral("ComboLeft"))->currentIndex(), 0);
 }

@@ -39,31 +39,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace settings;
 
-class PagesWindowTest : public ::testing::Test {
+class PagesWindowTest : public WindowTest {
  protected:
   void SetUp() override {
-    text::SetCurrentLanguage(text::kEnglish);
-    text::ClearRecordedMessages();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("ravset2-pages-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("RAVSET2_DATA_DIR", (dir_ / "data/").c_str(), 1);
-    ShellOptions o;
-    o.startTimer = false;
-    o.handOverPath = (dir_ / "handover").string();
-    o.backend = std::make_shared<link::MemoryBackend>();
-    w_ = std::make_unique<TMainForm>(o);
-    w_->Startup();
+    WindowTest::SetUp();
+    Make();
+    w_ = window_.get();
     w_->resize(1280, 800);
     w_->show();
-  }
-  void TearDown() override {
-    w_.reset();
-    unsetenv("RAVSET2_DATA_DIR");
-    text::SetCurrentLanguage(text::kEnglish);
-    fs::remove_all(dir_);
   }
   SpinField* Spin(const char* name) { return w_->findChild<SpinField*>(QString::fromLatin1(name)); }
   void Ticks(int n) {
@@ -76,8 +59,7 @@ class PagesWindowTest : public ::testing::Test {
     QTest::keyClick(s->Edit(), Qt::Key_Return);
   }
 
-  fs::path dir_;
-  std::unique_ptr<TMainForm> w_;
+  TMainForm* w_ = nullptr;
 };
 
 TEST_F(PagesWindowTest, ThreeArrowClicksOnTheWindowTickApplyOnce) {

@@ -7,6 +7,7 @@
 #include "files/SettingsCompare.h"
 #include "link/Sequencer.h"
 #include "link/UnitInfo.h"
+#include "settings/ValueRules.h"
 #include "shell/MainForm.h"
 #include "shell/commands/FileCommands.h"
 #include "shell/dialogs/RestoreBackupDialog.h"
@@ -52,8 +53,12 @@ bool LoadAsOpenWould(TMainForm& w, const std::string& path, settings::SettingsIm
   settings::DefaultsContext defaults;
   files::IgnReadOptions opts;
   opts.defaults = &defaults;
-  opts.showMessage = [](int) {};  // a look at a file, not an Open: no boxes
-  return files::LoadIgnFile(out, path, -1, opts).status == files::IgnLoadStatus::Loaded;
+  opts.rules = w.Rules();
+  opts.serviceMode = w.ServiceMode();  // the related families Open accepts in service mode
+  opts.showMessage = [](int) {};       // a look at a file, not an Open: no boxes
+  if (files::LoadIgnFile(out, path, -1, opts).status != files::IgnLoadStatus::Loaded) return false;
+  settings::ApplyValueRules(out, w.Rules());
+  return true;
 }
 
 std::vector<BackupRow> BackupRows(TMainForm& w) {

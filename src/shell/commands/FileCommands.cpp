@@ -179,8 +179,7 @@ void SaveVersion(TMainForm& w) {
     return;
   }
   const std::string version = files::NextVersionFile(current);
-  // Unlike the silent original, a version that could not be written is told: the user would
-  // otherwise believe it safe.
+  // A version that could not be written is told: the user would otherwise believe it safe.
   if (version.empty() || !WriteImage(w, version)) {
     ShowFileError();
     return;

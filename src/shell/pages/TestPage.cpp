@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cstring>
 
 #include "monitor/model/LiveDecoder.h"
 #include "monitor/widget/LivePanel.h"
@@ -171,11 +172,12 @@ void TestPage::TakeLive(const uint8_t* live151) {
 }
 
 void TestPage::CaptionOutputButtons(const uint8_t* live151) {
-  std::array<char, 64> caption;
+  std::array<char, 64> caption{};
   for (size_t k = 0; k < outputButtons_.size(); ++k) {
     monitor::PowerOutButtonCaption(static_cast<int>(k), live151, pages_.Host().Image(), -1,
                                    caption.data(), caption.size());
-    if (caption == outputCaptions_[k]) continue;
+    // Only the text counts: the bytes after its end are whatever a longer one left.
+    if (std::strcmp(caption.data(), outputCaptions_[k].data()) == 0) continue;
     outputCaptions_[k] = caption;
     outputButtons_[k]->setText(QString::fromUtf8(caption.data()));
   }
