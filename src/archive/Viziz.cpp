@@ -342,7 +342,12 @@ int CViziz::Load(const fs::path& host) {
   int64_t found = -1;
   while (found < 0 && pos < length) {
     const int64_t want = std::min<int64_t>(chunkSize, length - pos);
-    if (!ReadAt(fd, chunk.data(), want, pos)) break;
+    // Not "no archive": a save would then put a second one behind an unread first.
+    if (!ReadAt(fd, chunk.data(), want, pos)) {
+      host_.reset();
+      error = files::ReadStatusText(files::ReadStatus::CannotOpen);
+      return VIZIZ_CANNOT_OPEN;
+    }
     const size_t got = static_cast<size_t>(want);
     for (size_t k = 0; k < got; k += ARCHIVE_ALIGN) {
       if (got - k >= ARCHIVE_MARKER_SIZE &&

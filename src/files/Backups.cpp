@@ -81,10 +81,14 @@ bool ParseBackupFileName(std::string_view name, BackupEntry& out) {
 std::vector<BackupEntry> ListBackups(const std::string& folder) {
   std::vector<BackupEntry> list;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+  // increment(ec), not ++: a folder that fails half way must not throw out of a programming.
+  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end;
+       !ec && it != end; it.increment(ec)) {
     BackupEntry b;
-    if (!e.is_regular_file(ec) || !ParseBackupFileName(e.path().filename().string(), b)) continue;
-    b.path = e.path().string();
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc) || !ParseBackupFileName(it->path().filename().string(), b))
+      continue;
+    b.path = it->path().string();
     list.push_back(std::move(b));
   }
   std::sort(list.begin(), list.end(), Newer);
@@ -111,12 +115,12 @@ std::string WriteBackup(const std::string& folder, const settings::SettingsImage
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   // A second programming within the same second gets the next number, never the same name.
   std::string path;
-  for (int sequence = 1; sequence < 1000; ++sequence) {
-    path = folder + BackupFileName(when, serial, sequence);
+  for (int sequence = 1; path.empty() && sequence < 1000; ++sequence) {
+    std::string name = folder + BackupFileName(when, serial, sequence);
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) break;
+    if (::lstat(name.c_str(), &st) != 0) path = std::move(name);
   }
-  if (!WriteIgnFile(path, image, info)) return {};
+  if (path.empty() || !WriteIgnFile(path, image, info)) return {};
   PruneBackups(folder, serial, keep);
   return path;
 }

@@ -173,9 +173,10 @@ bool FollowLinks(std::string path, std::string& out, int& err) {
       return true;
     }
     char buf[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
-    if (n <= 0) {
-      err = errno;
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n <= 0 || std::size_t(n) >= sizeof buf) {
+      // A full buffer may hold a cut link: never follow it to a wrong file.
+      err = n <= 0 ? errno : ENAMETOOLONG;
       return false;
     }
     std::string link(buf, std::size_t(n));

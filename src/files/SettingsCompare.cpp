@@ -50,6 +50,12 @@ std::string Signed(int v) {
   return (v > 0 ? "+" : "") + std::to_string(v);
 }
 
+// "row/column" in a grid, the element's number in a list (both from 1).
+std::string CellName(const FieldDiff& d, const CellDiff& v) {
+  return d.IsGrid() ? std::to_string(v.row + 1) + "/" + std::to_string(v.col + 1)
+                    : std::to_string(v.element + 1);
+}
+
 std::string T(std::string_view lt, int language) {
   return std::string(text::ResolveLangText(lt, language));
 }
@@ -155,11 +161,8 @@ std::string ComparisonText(const Comparison& c, std::string_view leftName,
              T("###of##von##z", language) + " " + std::to_string(d.field->count) + " " +
              T("###values differ##Werten verschieden##hodnot se liší", language) + "\n";
       for (const CellDiff& v : d.cells) {
-        const std::string where = d.IsGrid()
-                                      ? std::to_string(v.row + 1) + "/" + std::to_string(v.col + 1)
-                                      : std::to_string(v.element + 1);
-        out += "    " + where + ": " + std::to_string(v.left) + " -> " + std::to_string(v.right) +
-               " (" + Signed(v.right - v.left) + ")\n";
+        out += "    " + CellName(d, v) + ": " + std::to_string(v.left) + " -> " +
+               std::to_string(v.right) + " (" + Signed(v.right - v.left) + ")\n";
       }
     }
   }
@@ -182,10 +185,7 @@ std::string ComparisonCsv(const Comparison& c, std::string_view leftName,
   for (const PageDiff& p : c.pages) {
     for (const FieldDiff& d : p.fields) {
       for (const CellDiff& v : d.cells) {
-        std::string cell;
-        if (d.field->count > 1)
-          cell = d.IsGrid() ? std::to_string(v.row + 1) + "/" + std::to_string(v.col + 1)
-                            : std::to_string(v.element + 1);
+        const std::string cell = d.field->count > 1 ? CellName(d, v) : std::string();
         out += Csv(p.title) + "," + Csv(d.label.caption) + "," + Csv(d.label.units) + "," + cell +
                "," + std::to_string(v.left) + "," + std::to_string(v.right) + "," +
                Signed(v.right - v.left) + "\n";

@@ -80,6 +80,11 @@ TEST(Backups, WrittenFileHoldsTheImageAndSameSecondNeverOverwrites) {
   test::Spit(dir / "blocker", "x");
   EXPECT_EQ(WriteBackup(dir / "blocker/backups/", unit, DefaultWriteInfo(), "SN1", At(1, 9, 0, 0)),
             "");
+  // Every name of one second taken: a failure, and the last one is not overwritten.
+  const std::tm full = At(1, 9, 0, 1);
+  for (int n = 1; n < 1000; ++n) test::Spit(folder + BackupFileName(full, "SN1", n), "taken");
+  EXPECT_EQ(WriteBackup(folder, unit, DefaultWriteInfo(), "SN1", full), "");
+  EXPECT_EQ(test::Slurp(folder + BackupFileName(full, "SN1", 999)), "taken");
 }
 
 TEST(Backups, OnlyTheNewestPerUnitAreKept) {

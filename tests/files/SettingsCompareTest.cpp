@@ -80,6 +80,18 @@ TEST_F(Pair, CaptionsAreThePagesInEachLanguage) {
   }
 }
 
+// A byte no field names is not dropped from the comparison: it is listed by its offset.
+TEST_F(Pair, ReservedBytesAreListedByOffset) {
+  right.setB(settings::kReservedFirst, left.b(settings::kReservedFirst) ^ 1);
+  const Comparison c = CompareSettings(left, right, 0);
+  EXPECT_EQ(c.reserved, std::vector<int>{settings::kReservedFirst});
+  EXPECT_EQ(c.FieldCount(), 2);
+  const std::string text = ComparisonText(c, "a.ign", "b.ign", 0);
+  EXPECT_NE(text.find("Reserved bytes: " + std::to_string(settings::kReservedFirst) + "\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(Pair, TakingOneFieldGoesThroughTheValueRules) {
   settings::SettingsImage target = left;
   Comparison c = CompareSettings(target, right, 0);
