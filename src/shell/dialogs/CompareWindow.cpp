@@ -1,5 +1,6 @@
 #include "shell/dialogs/CompareWindow.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -266,6 +267,11 @@ QWidget* CompareWindow::CellGrid(const files::FieldDiff& d) {
   grid->setAccessibleName(U(d.label.caption));
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionMode(QAbstractItemView::NoSelection);
+  // Nothing to select, so the corner's select-all button does nothing; a screen reader still
+  // meets it, so it carries the map's name.
+  grid->setCornerButtonEnabled(false);
+  if (auto* corner = grid->findChild<QAbstractButton*>())
+    corner->setAccessibleName(U(d.label.caption));
   grid->horizontalHeader()->setDefaultSectionSize(kCellWidth);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->verticalHeader()->setDefaultSectionSize(kCellHeight);
