@@ -134,10 +134,12 @@ TEST_F(CompareWindowTest, ThreeLanguages) {
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8(k.page));
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QString::fromUtf8(k.limiter));
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(1), QStringLiteral("rpm"));
-    for (auto* b : compare.findChildren<QPushButton*>()) EXPECT_FALSE(b->text().isEmpty());
     compare.resize(1000, 620);
     compare.show();
     QApplication::processEvents();
+    int walked = 0;
+    EXPECT_EQ(UnnamedControls(compare, walked), std::vector<std::string>{}) << k.png;
+    EXPECT_GE(walked, 8) << "the side choices and the take buttons were walked";
     EXPECT_TRUE(compare.grab().save(QStringLiteral(RAVSET2_BIN_DIR "/../") + QLatin1String(k.png)));
   }
 }

@@ -36,7 +36,6 @@
 #include "link/CCOMCOM.h"
 #include "link/MemorySerial.h"
 #include "link/Sequencer.h"
-#include "mapeditor/widget/TTab.h"
 #include "settings/Layout.h"
 #include "shell/AboutBox.h"
 #include "shell/MainForm.h"
@@ -343,23 +342,8 @@ TEST_F(MainFormTest, EveryVisibleControlHasAnAccessibleName) {
       if (!pages->isTabVisible(page)) continue;
       pages->setCurrentIndex(page);
       QCoreApplication::processEvents();
-      for (QWidget* c : w.findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
-                             qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QLineEdit*>(c) ||
-                             qobject_cast<QAbstractSlider*>(c) || qobject_cast<mapeditor::TTab*>(c);
-        if (!control || !c->isVisible()) continue;
-        ++walked;
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
-        ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty())
-            << c->metaObject()->className() << " " << c->objectName().toStdString() << " language "
-            << language;
-        auto* tool = qobject_cast<QToolButton*>(c);
-        if (tool && tool->text().isEmpty()) {
-          EXPECT_FALSE(tool->toolTip().isEmpty())
-              << "picture button " << c->objectName().toStdString();
-        }
-      }
+      EXPECT_EQ(UnnamedControls(w, walked), std::vector<std::string>{})
+          << "page " << page << " language " << language;
     }
     EXPECT_GE(walked, 60) << "the tool bar and the controls of every page were walked";
     window_.reset();

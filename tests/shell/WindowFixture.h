@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -14,6 +21,7 @@
 #include <vector>
 
 #include "link/MemorySerial.h"
+#include "mapeditor/widget/TTab.h"
 #include "shell/MainForm.h"
 #include "shell/commands/FileDialogs.h"
 #include "text/LangText.h"
@@ -22,6 +30,27 @@
 namespace ravset::shell {
 
 namespace fs = std::filesystem;
+
+// The visible controls under root that a screen reader could not name (class and object name),
+// and picture buttons without a tool tip; `walked` counts the controls looked at.
+inline std::vector<std::string> UnnamedControls(QWidget& root, int& walked) {
+  std::vector<std::string> unnamed;
+  for (QWidget* c : root.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                         qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QLineEdit*>(c) ||
+                         qobject_cast<QAbstractSlider*>(c) || qobject_cast<mapeditor::TTab*>(c);
+    if (!control || !c->isVisible()) continue;
+    ++walked;
+    const std::string what =
+        std::string(c->metaObject()->className()) + " " + c->objectName().toStdString();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    if (!a || a->text(QAccessible::Name).isEmpty()) unnamed.push_back(what);
+    auto* tool = qobject_cast<QToolButton*>(c);
+    if (tool && tool->text().isEmpty() && tool->toolTip().isEmpty())
+      unnamed.push_back("picture button without tool tip: " + what);
+  }
+  return unnamed;
+}
 
 // Answers the Open and Save dialogs from a queue (an empty queue = cancelled) and keeps the
 // file names the dialogs were started with.
