@@ -114,8 +114,9 @@ int RunLog(std::span<const std::string> args, const Options&) {
   }
   std::string bytes;
   const files::ReadStatus rs = files::ReadFileBounded(path, kLogMaxFile, bytes);
-  if (rs == files::ReadStatus::CannotOpen) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be read\n", path.c_str());
+  // A pipe or device is refused unread, not reported as a damaged recording.
+  if (rs == files::ReadStatus::CannotOpen || rs == files::ReadStatus::NotRegular) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", path.c_str(), files::ReadStatusText(rs));
     return kExitFailed;
   }
   LogFile f;
