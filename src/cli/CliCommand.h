@@ -15,6 +15,12 @@ struct Options {
   std::vector<std::string> ports;  // --port PATH|COMn, in the order given
 };
 
+// A --port word that names a COM number (COM7, com7) rather than a device path.
+inline bool IsComWord(const std::string& p) {
+  return p.size() > 3 && (p.compare(0, 3, "COM") == 0 || p.compare(0, 3, "com") == 0) &&
+         p.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
 using CommandFn = int (*)(std::span<const std::string> args, const Options& opts);
 
 struct Command {

@@ -8,8 +8,9 @@
 #include "LogRecording.h"
 #include "files/SafeFile.h"
 #include "monitor/model/IgnLog.h"
-#include "monitor/model/RecordCsv.h"
 #include "monitor/model/Player.h"
+#include "monitor/model/RecordCsv.h"
+#include "text/BuildInfo.h"
 #include "text/LangText.h"
 
 namespace ravset::cli {
@@ -54,21 +55,12 @@ class CliHost final : public PlayerHost {
   std::string unit;
 };
 
-// The build date as the window shows it, 2026_12_31.
-std::string BuildDate() {
-  struct tm tm {};
-  if (!strptime(__DATE__, "%b %d %Y", &tm)) return __DATE__;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04i_%02i_%02i", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  return buf;
-}
-
 }  // namespace
 
 struct LiveRecording::Impl {
   CliHost host;
   SteadyClock clock;
-  Player player{host, clock, IdentText(BuildDate())};
+  Player player{host, clock, IdentText(text::ProgramBuildDate())};
 };
 
 LiveRecording::LiveRecording() : impl_(std::make_unique<Impl>()) {}
@@ -122,8 +114,9 @@ int RunLog(std::span<const std::string> args, const Options&) {
   }
   std::string bytes;
   const files::ReadStatus rs = files::ReadFileBounded(path, kLogMaxFile, bytes);
-  if (rs == files::ReadStatus::CannotOpen) {
-    std::fprintf(stderr, "ravset2-cli: %s: cannot be read\n", path.c_str());
+  // A pipe or device is refused unread, not reported as a damaged recording.
+  if (rs == files::ReadStatus::CannotOpen || rs == files::ReadStatus::NotRegular) {
+    std::fprintf(stderr, "ravset2-cli: %s: %s\n", path.c_str(), files::ReadStatusText(rs));
     return kExitFailed;
   }
   LogFile f;

@@ -12,11 +12,6 @@
 namespace ravset::cli {
 namespace {
 
-bool IsComWord(const std::string& p) {
-  return p.size() > 3 && (p.compare(0, 3, "COM") == 0 || p.compare(0, 3, "com") == 0) &&
-         p.find_first_not_of("0123456789", 3) == std::string::npos;
-}
-
 int RunPorts(std::span<const std::string> args, const Options& opts) {
   if (!args.empty()) {
     std::fprintf(stderr, "usage: ravset2-cli [--port PATH] ports\n");

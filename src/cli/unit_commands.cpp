@@ -23,8 +23,8 @@
 #include "link/Sequencer.h"
 #include "link/StepWait.h"
 #include "link/TickDriver.h"
-#include "monitor/model/LiveDecoder.h"
 #include "link/UnitInfo.h"
+#include "monitor/model/LiveDecoder.h"
 #include "settings/Defaults.h"
 #include "settings/ValueRules.h"
 #include "text/LangText.h"
@@ -100,8 +100,7 @@ class Session {
     int paths = 0;
     int path_port = 0;
     for (const std::string& p : opts.ports) {
-      if ((p.size() > 3 && (p.compare(0, 3, "COM") == 0 || p.compare(0, 3, "com") == 0)) &&
-          p.find_first_not_of("0123456789", 3) == std::string::npos) {
+      if (IsComWord(p)) {
         const int n = std::atoi(p.c_str() + 3);
         if (n < 1 || n > 255) {
           bad_port_ = p;

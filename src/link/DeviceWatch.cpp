@@ -87,9 +87,13 @@ void DeviceWatch::Follow(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int i = 0; i < used_; ++i)
-    if (entries_[i].folder == folder && (entries_[i].name.empty() || entries_[i].name == name))
+  // The /dev watch covers serial names only: another name there (ttyAMA0, a udev alias) needs
+  // its own entry.
+  for (int i = 0; i < used_; ++i) {
+    const Entry& e = entries_[i];
+    if (e.folder == folder && (e.name.empty() ? IsSerialDeviceName(name.c_str()) : e.name == name))
       return;
+  }
   if (used_ == kMaxEntries) return;
   // One folder may be followed for several names; inotify hands back the same watch.
   const int wd = inotify_add_watch(fd_, folder.c_str(), kEvents);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 
+#include "link/DeviceWatch.h"
 #include "link/PortNames.h"
 #include "text/LangText.h"
 
@@ -22,20 +23,10 @@ namespace ravset::link {
 
 namespace {
 
-constexpr const char* kSerialPrefixes[] = {"ttyS", "ttyUSB", "ttyACM", "rfcomm"};
 // Process names of the daemons that open USB serial adapters behind the user's back.
 constexpr const char* kModemManager = "ModemManager";
 constexpr const char* kBrailleDaemon = "brltty";
 constexpr std::size_t kMaxSysfsText = 256;
-
-bool IsSerialName(const std::string& name) {
-  for (const char* p : kSerialPrefixes) {
-    const std::size_t len = std::strlen(p);
-    if (name.compare(0, len, p) == 0 && name.size() > len && name[len] >= '0' && name[len] <= '9')
-      return true;
-  }
-  return false;
-}
 
 std::vector<std::string> DirNames(const std::string& dir) {
   std::vector<std::string> names;
@@ -249,10 +240,12 @@ std::vector<std::string> DevicePaths(const DiagnosticRoots& roots) {
   for (const std::string& name : DirNames(roots.sys + "/class/tty")) {
     struct stat st {};
     const bool hardware = stat((roots.sys + "/class/tty/" + name + "/device").c_str(), &st) == 0;
-    if ((hardware || IsSerialName(name)) && !IsPhantomUart(roots, name)) names.push_back(name);
+    if ((hardware || IsSerialDeviceName(name.c_str())) && !IsPhantomUart(roots, name))
+      names.push_back(name);
   }
   for (const std::string& name : DirNames(roots.dev)) {
-    if (IsSerialName(name) && std::find(names.begin(), names.end(), name) == names.end())
+    if (IsSerialDeviceName(name.c_str()) &&
+        std::find(names.begin(), names.end(), name) == names.end())
       names.push_back(name);
   }
   return names;

@@ -98,7 +98,7 @@ enum class SelftestFault : int {
   Input1,
   Advance
 };
-inline constexpr int kSelftestFaults = 9;
+inline constexpr int kSelftestFaults = static_cast<int>(SelftestFault::Advance) + 1;
 // "none", "servo", "tacho", "pickup1", "pickup2", "powerout1", "in0", "in1", "advance".
 bool ParseSelftestFault(const char* text, SelftestFault* out);
 const char* SelftestFaultName(SelftestFault fault);

@@ -147,6 +147,10 @@ TEST(CliUnitErrors, NoUnitAndBadArguments) {
   EXPECT_EQ(Shell(kBin + "/ravset2-cli live --count x").status, 2);
   EXPECT_EQ(Shell(kBin + "/ravset2-cli verify " + Temp("missing.ign")).status, 1);
   EXPECT_EQ(Shell(kBin + "/ravset2-cli program --all x.ign").status, 2);
+  // A device given as a recording is refused unread, not called a damaged recording.
+  r = Shell(kBin + "/ravset2-cli log /dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
 }
 
 // A path that is no serial device is said to be one at once; a port another
