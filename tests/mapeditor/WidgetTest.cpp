@@ -444,6 +444,22 @@ TEST(TabWidgetTest, LiveMarksOverTheKeptPictureMatchAWholeDrawing) {
   }
 }
 
+// The surface of a sheet that follows the engine is drawn into the kept picture: after a
+// change of scale it must land where a drawing made at that scale from the start puts it.
+TEST(TabWidgetTest, SurfaceAfterAScaleChangeMatchesOneDrawnAtThatScale) {
+  for (const qreal from : {1.0, 2.0}) {
+    const qreal to = 3 - from;
+    auto changed = AdvanceTab();
+    changed->SetPictureScale(from);
+    changed->Command(7);
+    changed->SetPictureScale(to);
+    auto fresh = AdvanceTab();
+    fresh->SetPictureScale(to);
+    fresh->Command(7);
+    EXPECT_EQ(changed->Picture(), fresh->Picture()) << from << " -> " << to;
+  }
+}
+
 // Columns named by a temperature follow it each at its own row.
 TEST(TabWidgetTest, TextColumnsMarkTheRowOfTheirTemperature) {
   auto tab = ResizableTab(3, 4);  // Y points 10, 20, 30, 40
