@@ -513,27 +513,33 @@ TEST(TabWidgetTest, ClickOnAGraphInterpolationFlagInterpolates) {
 
 TEST(TabWidgetTest, LiveTrailIsOffByDefaultAndFollowsNewPoints) {
   auto tab = AdvanceTab();
+  auto plain = AdvanceTab();  // the same points without a trail
   EXPECT_FALSE(tab->TrailEnabled());
-  QTest::mousePress(tab.get(), Qt::RightButton, {}, CellCentre(*tab, 3, 3));
+  for (TTab* t : {tab.get(), plain.get()}) {
+    QTest::mousePress(t, Qt::RightButton, {}, CellCentre(*t, 3, 3));
+    t->PopupMenu()->hide();
+  }
   QAction* item = nullptr;
   for (QAction* a : tab->PopupMenu()->actions())
     if (a->text() == "Show live trail") item = a;
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->isChecked());
   item->trigger();
-  tab->PopupMenu()->hide();
   EXPECT_TRUE(tab->TrailEnabled());
   // The trail is painted over the picture: compare a grab with and without points.
   const QImage before = tab->grab().toImage();
-  for (int rpm = 3000; rpm <= 6000; rpm += 500) {
-    LiveInputs in;
-    in.rpm = rpm;
-    in.tp = 30;
-    tab->SetLive(in);
-    tab->Tick();
-  }
+  for (TTab* t : {tab.get(), plain.get()})
+    for (int rpm = 3000; rpm <= 6000; rpm += 500) {
+      LiveInputs in;
+      in.rpm = rpm;
+      in.tp = 30;
+      t->SetLive(in);
+      t->Tick();
+    }
   const QImage after = tab->grab().toImage();
   EXPECT_NE(before, after);
+  // The live marks alone change the picture too: only the trail tells the two apart.
+  EXPECT_NE(after, plain->grab().toImage());
 }
 
 // ---------------------------------------------------------------- pictures
