@@ -444,6 +444,22 @@ TEST(TabWidgetTest, LiveMarksOverTheKeptPictureMatchAWholeDrawing) {
   }
 }
 
+// The surface of a sheet that follows the engine is drawn into the kept picture: after a
+// change of scale it must land where a drawing made at that scale from the start puts it.
+TEST(TabWidgetTest, SurfaceAfterAScaleChangeMatchesOneDrawnAtThatScale) {
+  for (const qreal from : {1.0, 2.0}) {
+    const qreal to = 3 - from;
+    auto changed = AdvanceTab();
+    changed->SetPictureScale(from);
+    changed->Command(7);
+    changed->SetPictureScale(to);
+    auto fresh = AdvanceTab();
+    fresh->SetPictureScale(to);
+    fresh->Command(7);
+    EXPECT_EQ(changed->Picture(), fresh->Picture()) << from << " -> " << to;
+  }
+}
+
 // Columns named by a temperature follow it each at its own row.
 TEST(TabWidgetTest, TextColumnsMarkTheRowOfTheirTemperature) {
   auto tab = ResizableTab(3, 4);  // Y points 10, 20, 30, 40
@@ -497,27 +513,33 @@ TEST(TabWidgetTest, ClickOnAGraphInterpolationFlagInterpolates) {
 
 TEST(TabWidgetTest, LiveTrailIsOffByDefaultAndFollowsNewPoints) {
   auto tab = AdvanceTab();
+  auto plain = AdvanceTab();  // the same points without a trail
   EXPECT_FALSE(tab->TrailEnabled());
-  QTest::mousePress(tab.get(), Qt::RightButton, {}, CellCentre(*tab, 3, 3));
+  for (TTab* t : {tab.get(), plain.get()}) {
+    QTest::mousePress(t, Qt::RightButton, {}, CellCentre(*t, 3, 3));
+    t->PopupMenu()->hide();
+  }
   QAction* item = nullptr;
   for (QAction* a : tab->PopupMenu()->actions())
     if (a->text() == "Show live trail") item = a;
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->isChecked());
   item->trigger();
-  tab->PopupMenu()->hide();
   EXPECT_TRUE(tab->TrailEnabled());
   // The trail is painted over the picture: compare a grab with and without points.
   const QImage before = tab->grab().toImage();
-  for (int rpm = 3000; rpm <= 6000; rpm += 500) {
-    LiveInputs in;
-    in.rpm = rpm;
-    in.tp = 30;
-    tab->SetLive(in);
-    tab->Tick();
-  }
+  for (TTab* t : {tab.get(), plain.get()})
+    for (int rpm = 3000; rpm <= 6000; rpm += 500) {
+      LiveInputs in;
+      in.rpm = rpm;
+      in.tp = 30;
+      t->SetLive(in);
+      t->Tick();
+    }
   const QImage after = tab->grab().toImage();
   EXPECT_NE(before, after);
+  // The live marks alone change the picture too: only the trail tells the two apart.
+  EXPECT_NE(after, plain->grab().toImage());
 }
 
 // ---------------------------------------------------------------- pictures

@@ -104,14 +104,22 @@ TEST(IgnLog, PlaybackAppliesRecordsWhenTheyAreDue) {
   Rig rig;
   rig.Record(5, 1000);
   ASSERT_TRUE(rig.player.StartPlayback(rig.path));
+  // A tick between records leaves the player box alone.
   const struct {
     int advanceMs, position, played;
-  } steps[] = {{500, 0, 0}, {600, 1, 1}, {55, 1, 1}, {2000, 3, 3}, {10000, 5, 5}};
+    bool changed;
+  } steps[] = {{500, 0, 0, false},
+               {600, 1, 1, true},
+               {55, 1, 1, false},
+               {2000, 3, 3, true},
+               {10000, 5, 5, true}};
   for (const auto& s : steps) {
+    const int changesBefore = rig.host.changes;
     rig.clock.now += s.advanceMs;
     rig.player.Tick();
     EXPECT_EQ(rig.player.Position(), s.position) << "after " << s.advanceMs;
     EXPECT_EQ(static_cast<int>(rig.host.played.size()), s.played);
+    EXPECT_EQ(rig.host.changes != changesBefore, s.changed) << "after " << s.advanceMs;
   }
   EXPECT_EQ(rig.player.State(), PLAYER_PLAYING_PAUSED) << "the end pauses";
   // Play from the end starts again from the beginning.

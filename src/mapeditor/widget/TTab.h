@@ -223,6 +223,7 @@ class TTab : public QWidget, private ITabHost {
   bool whiteBackground_ = false;
   qreal pictureScale_ = 0;
   uchar* frameBits_ = nullptr;
+  const QImage* frame_ = nullptr;  // the image being drawn, which frameBits_ points into
   QTimer* timer_ = nullptr;
   QMenu* menu_ = nullptr;
   std::array<Button, 30> buttons_;

@@ -210,6 +210,7 @@ void TTab::Render() {
   if (target.size() != px) target = QImage(px, QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(dpr);
   frameBits_ = target.bits();  // taken before the painter starts, so the image never detaches
+  frame_ = &target;
   RenderBase(target);
   if (liveLayer_) PaintLive();
   model_->ClearRedraw();
@@ -1127,8 +1128,9 @@ void TTab::Draw3D(QPainter& p, const QRect& view) {
   p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
   for (const QPointF& e : ends) p.drawLine(o, e);
   // Surface, back to front.
-  SurfaceRaster sink(frameBits_, image_.width(), image_.height(), image_.bytesPerLine(),
-                     image_.devicePixelRatio(), plotArea.adjusted(1, 1, -1, -1));
+  // The picture drawn may be the kept one without live marks, not yet of image_'s size.
+  SurfaceRaster sink(frameBits_, frame_->width(), frame_->height(), frame_->bytesPerLine(),
+                     frame_->devicePixelRatio(), plotArea.adjusted(1, 1, -1, -1));
   BuildSurface(s, ranges_, pr, colourMode_, *surface_, sink);
   p.setRenderHint(QPainter::Antialiasing, true);
   // Axis points along the floor edges, thinned out; over the surface so they stay readable.

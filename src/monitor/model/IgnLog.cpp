@@ -186,14 +186,11 @@ LogRecord LogFile::Record(int i) const {
 void LogFile::Serialize(std::string& out) const {
   out.clear();
   if (count_ == 0) return;
-  std::string header(reinterpret_cast<const char*>(bytes_.data()), kHdrFixed);
-  auto* h = reinterpret_cast<uint8_t*>(header.data());
-  Put16(h + kHdrLength, static_cast<uint32_t>(kHdrFixed + 2 * count_));
-  out = header;
+  out.assign(reinterpret_cast<const char*>(bytes_.data()), kHdrFixed);
   out.resize(static_cast<size_t>(kHdrFixed + 2 * count_));
-  for (int i = 0; i < count_; ++i)
-    Put16(reinterpret_cast<uint8_t*>(out.data()) + HighAt(i),
-          offsets_[static_cast<size_t>(i)] >> 16);
+  auto* h = reinterpret_cast<uint8_t*>(out.data());
+  Put16(h + kHdrLength, static_cast<uint32_t>(kHdrFixed + 2 * count_));
+  for (int i = 0; i < count_; ++i) Put16(h + HighAt(i), offsets_[static_cast<size_t>(i)] >> 16);
   out.append(reinterpret_cast<const char*>(bytes_.data()) + headerLength_, dataLength_);
 }
 

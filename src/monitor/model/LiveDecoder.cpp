@@ -83,19 +83,16 @@ constexpr int kTwoPickupSystems[] = {0, 4, 6, 9, 11, 12, 14, 17, 18};
 struct Text {
   char s[96];
 };
-Text Msg(int index, int language) {
+Text Terminated(std::string_view v) {
   Text t{};
-  const std::string_view v = text::MessageText(index, language);
-  const size_t n = std::min(v.size(), sizeof t.s - 1);
-  std::memcpy(t.s, v.data(), n);
+  std::memcpy(t.s, v.data(), std::min(v.size(), sizeof t.s - 1));
   return t;
 }
+Text Msg(int index, int language) {
+  return Terminated(text::MessageText(index, language));
+}
 Text Lang(std::string_view langText, int language) {
-  Text t{};
-  const std::string_view v = text::ResolveLangText(langText, language);
-  const size_t n = std::min(v.size(), sizeof t.s - 1);
-  std::memcpy(t.s, v.data(), n);
-  return t;
+  return Terminated(text::ResolveLangText(langText, language));
 }
 
 [[gnu::format(printf, 2, 3)]] void Put(LiveLabel& l, const char* format, ...) {

@@ -82,7 +82,7 @@ const LiveDisplay& LiveMonitor::ShowLive(const uint8_t* live151,
   DecodeLive(haveData_ ? block_.data() : nullptr, image, options_, &display_);
   const StreamAnnouncement& s = display_.stream;
   if (capture && s.mode != 0) capture->Arm(s.mode, s.count, s.xorCheck, s.sumCheck, s.spanCode);
-  selftest_.Step(block_.data(), display_, image, clock_.Now(), unitStatus_, &flags_[1]);
+  selftest_.Step(block_.data(), display_, image, clock_, unitStatus_, &flags_[1]);
   selftest_.Label(&display_.labels[LblSelftest], options_.language);
   return display_;
 }

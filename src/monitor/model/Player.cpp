@@ -246,11 +246,14 @@ void Player::Tick() {
     Apply(i);
     last = i;
   }
+  const bool ended = (last >= 0 ? last : c) == file_.Count() - 1;
+  // Most ticks fall between records: nothing shown changes, so the box is not refreshed.
+  if (last < 0 && !ended) return;
   if (last >= 0) {
     position_ = last - file_.SnapshotCount() + 1;
     lastStepMs_ = now;
   }
-  if ((last >= 0 ? last : c) == file_.Count() - 1) {
+  if (ended) {
     state_ = PLAYER_PLAYING_PAUSED;
     pausedAtMs_ = now;
   }

@@ -74,7 +74,7 @@ void Selftest::Tick() {
 }
 
 void Selftest::Step(const uint8_t* b, const LiveDisplay& shown, const st::SettingsImage& image,
-                    const WallTime& now, std::string_view unitStatus, uint8_t* testFlagsB) {
+                    const WallClock& clock, std::string_view unitStatus, uint8_t* testFlagsB) {
   const unsigned rpm = LiveWord(b, st::MonwRpm);
   const unsigned sensorMv = LiveWord(b, st::MonwSensorVoltage);
   switch (state_) {
@@ -103,7 +103,7 @@ void Selftest::Step(const uint8_t* b, const LiveDisplay& shown, const st::Settin
       }
       break;
     case SelftestEvaluating:
-      Evaluate(b, shown, image, now, unitStatus);
+      Evaluate(b, shown, image, clock.Now(), unitStatus);
       state_ = SelftestResult;
       countdown_ = kSelftestResultTicks;
       break;

@@ -45,9 +45,10 @@ class Selftest {
   void Begin(int state, int countdown);
   // The tick's countdown: at 0 the test window ends (3 -> 4) and the result goes (5 -> 0).
   void Tick();
-  // One decoded block. ORs into *testFlagsB what the unit must run with the next poll.
+  // One decoded block. ORs into *testFlagsB what the unit must run with the next poll. The
+  // clock is read only for the report's stamp, not with every block.
   void Step(const uint8_t* live151, const LiveDisplay& shown, const settings::SettingsImage& image,
-            const WallTime& now, std::string_view unitStatus, uint8_t* testFlagsB);
+            const WallClock& clock, std::string_view unitStatus, uint8_t* testFlagsB);
   // The result label: its text and colour in the current state.
   void Label(LiveLabel* label, int language) const;
 
