@@ -120,9 +120,18 @@ const ProtocolRow& CCOMSEARCH::Row(int index) const {
 }
 
 void CCOMSEARCH::RememberFirstTry(int32_t port, const ProtocolRow& row) {
-  const bool known = row.Protocol > 0 && row.Baud > 0 && row.Timeout > 0;
-  first_port_ = port >= 1 && port <= 255 && known ? port : 0;
-  first_row_ = first_port_ ? row : ProtocolRow{};
+  // The remembered row comes from a settings file: only a protocol and baud rate the search
+  // itself would try are taken, with the search's own answer time-out.
+  ProtocolRow known{};
+  auto match = [&](const ProtocolRow& r) {
+    if (!known.Protocol && r.Protocol > 0 && r.Protocol == row.Protocol && r.Baud == row.Baud)
+      known = r;
+  };
+  for (const ProtocolRow& r : ProtocolTable) match(r);
+  for (const ProtocolRow& r : kProtocolTemplate) match(r);
+  match(kPreferredRow);
+  first_port_ = port >= 1 && port <= 255 && known.Protocol ? port : 0;
+  first_row_ = first_port_ ? known : ProtocolRow{};
   good_port_ = first_port_;
   good_row_ = first_row_;
   if (first_port_ && PortChoice == 0) NextPort = first_port_;

@@ -202,6 +202,30 @@ TEST(SearchProbes, RememberedPortAndRowAreTriedFirst) {
   }
 }
 
+// The remembered row is read from the application settings: a row the search would never try
+// is forgotten, and the answer time-out is always the search's own.
+TEST(SearchProbes, RememberedRowIsTakenOnlyAsTheSearchKnowsIt) {
+  struct Case {
+    const char* name;
+    ProtocolRow remembered;
+    int32_t port;     // remembered afterwards, 0 = nothing
+    int32_t timeout;  // of the row remembered
+  } const cases[] = {
+      {"known row", {PROT_WCOM, 115200, 75}, 33, 75},
+      {"time-out from the file", {PROT_WCOM, 115200, 2000000000}, 33, 75},
+      {"unknown baud rate", {PROT_WCOM, 12345, 75}, 0, 0},
+      {"unknown protocol", {9999, 57600, 175}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualBench bench;
+    bench.link().RememberFirstTry(33, c.remembered);
+    ProtocolRow row;
+    EXPECT_EQ(bench.link().LastGood(&row), c.port);
+    if (c.port) EXPECT_EQ(row.Timeout, c.timeout);
+  }
+}
+
 TEST(SearchProbes, FixedPortConfinesTheSearchToProbeZero) {
   VirtualBench bench;
   sim::SimConfig quiet = Unit("ign150");
