@@ -7,9 +7,9 @@ namespace {
 
 TEST(QuickSave, VersionNumberIsTheDigitsAfterTheLastUnderscore) {
   const std::pair<const char*, int> cases[] = {
-      {"road_010.ign", 10}, {"road_7.ign", 7},  {"my_road_003.ign", 3}, {"road.ign", 0},
-      {"road_.ign", 0},     {"road_x1.ign", 0}, {"road_0000.ign", 0},   {"road_12ab.ign", 12},
-      {"road_99999999999999.ign", 99999999},
+      {"road_010.ign", 10}, {"road_7.ign", 7},     {"my_road_003.ign", 3},
+      {"road.ign", 0},      {"road_.ign", 0},      {"road_x1.ign", 0},
+      {"road_0000.ign", 0}, {"road_12ab.ign", 12}, {"road_99999999999999.ign", 99999999},
   };
   for (auto [name, n] : cases) EXPECT_EQ(VersionNumberOf(name), n) << name;
 }
