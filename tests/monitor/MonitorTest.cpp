@@ -303,5 +303,31 @@ TEST_F(SelftestRun, TurningEngineAsksForARestartFirst) {
   EXPECT_EQ(Text(m.Display(), LblSelftest), "Testing (50)...");
 }
 
+// A self-test never waits for ever: it ends in an error the user can read.
+TEST_F(SelftestRun, EngineThatKeepsTurningEndsTheRestartWithAnError) {
+  m.ShowLive(Testing().data(), image);
+  ASSERT_TRUE(m.StartSelftest());
+  for (int t = 0; t < kSelftestRestartTicks; ++t) {
+    m.ShowLive(Testing().data(), image);
+    ASSERT_EQ(m.SelfTest().State(), SelftestRestarting) << t;
+    m.Tick();
+  }
+  m.ShowLive(Testing().data(), image);  // countdown over, still turning
+  EXPECT_EQ(Text(m.Display(), LblSelftest), "Result ERROR...");
+  EXPECT_EQ(m.Report(),
+            "Selftest: 07.03.2026-09:05:41\n"
+            "0) restart: ERROR (the engine still turns)");
+}
+
+TEST_F(SelftestRun, NoLiveBlocksEndTheTestWithAnError) {
+  ASSERT_FALSE(m.StartSelftest());
+  for (int t = 0; t < kSelftestQuietTicks - 1; ++t) m.Tick();
+  EXPECT_EQ(m.SelfTest().State(), SelftestStarting);
+  m.Tick();
+  EXPECT_EQ(Text(m.Display(), LblSelftest), "Result ERROR...");
+  EXPECT_FALSE(m.SelfTest().Passed());
+  EXPECT_NE(m.Report().find("0) live data: ERROR (no answer from the unit)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ravset::monitor

@@ -99,7 +99,7 @@ void LiveMonitor::BeginSelftest(int state, int countdown) {
 }
 
 void LiveMonitor::Tick() {
-  selftest_.Tick();
+  selftest_.Tick(clock_);
   selftest_.Label(&display_.labels[LblSelftest], options_.language);
 }
 

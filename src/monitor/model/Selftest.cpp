@@ -43,6 +43,14 @@ void Append(std::string& report, const char* line) {
   report += line;
 }
 
+// The report's first line: "Selftest: " and the local time.
+void StartReport(std::string& report, const WallTime& now) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Selftest: %02i.%02i.%02i-%02i:%02i:%02i", now.day, now.month,
+                now.year, now.hour, now.minute, now.second);
+  report = line;
+}
+
 }  // namespace
 
 const WallClock& SystemClock() {
@@ -64,22 +72,41 @@ void Selftest::Begin(int state, int countdown) {
   passed_ = false;
   state_ = state;
   countdown_ = countdown;
+  quietTicks_ = 0;
 }
 
-void Selftest::Tick() {
-  if (state_ == SelftestIdle || countdown_ <= 0) return;
+void Selftest::Tick(const WallClock& clock) {
+  if (state_ == SelftestIdle) return;
+  if (state_ != SelftestResult && ++quietTicks_ >= kSelftestQuietTicks) {
+    Fail(clock, "0) live data: ERROR (no answer from the unit)");
+    return;
+  }
+  if (countdown_ <= 0) return;
   if (--countdown_ > 0) return;
   if (state_ == SelftestTesting) state_ = SelftestEvaluating;
   if (state_ == SelftestResult) state_ = SelftestIdle;
+}
+
+void Selftest::Fail(const WallClock& clock, const char* why) {
+  ++revision_;
+  StartReport(report_, clock.Now());
+  Append(report_, why);
+  passed_ = false;
+  state_ = SelftestResult;
+  countdown_ = kSelftestResultTicks;
 }
 
 void Selftest::Step(const uint8_t* b, const LiveDisplay& shown, const st::SettingsImage& image,
                     const WallClock& clock, std::string_view unitStatus, uint8_t* testFlagsB) {
   const unsigned rpm = LiveWord(b, st::MonwRpm);
   const unsigned sensorMv = LiveWord(b, st::MonwSensorVoltage);
+  quietTicks_ = 0;
   switch (state_) {
     case SelftestRestarting:
-      if (rpm == 0) state_ = SelftestStarting;
+      if (rpm == 0)
+        state_ = SelftestStarting;
+      else if (countdown_ <= 0)
+        Fail(clock, "0) restart: ERROR (the engine still turns)");
       break;
     case SelftestStarting:
       passed_ = false;
@@ -128,13 +155,8 @@ void Selftest::Evaluate(const uint8_t* b, const LiveDisplay& shown, const st::Se
             input_[1] == 2 && advance;
 
   char line[160];
-  char stamp[40];
   ++revision_;
-  report_.clear();
-  std::snprintf(stamp, sizeof stamp, "%02i.%02i.%02i-%02i:%02i:%02i", now.day, now.month, now.year,
-                now.hour, now.minute, now.second);
-  std::snprintf(line, sizeof line, "Selftest: %s", stamp);
-  Append(report_, line);
+  StartReport(report_, now);
   report_ += '\n';
   report_.append(unitStatus);
   Append(report_, servo ? "1) servo: OK" : "1) servo: ERROR");

@@ -35,6 +35,8 @@ inline constexpr int kSelftestRestartTicks = 60;
 inline constexpr int kSelftestStartTicks = 20;
 inline constexpr int kSelftestTestTicks = 50;
 inline constexpr int kSelftestResultTicks = 200;
+// A running self-test without a live block for this long (10 s) ends as an error.
+inline constexpr int kSelftestQuietTicks = 182;
 
 class Selftest {
  public:
@@ -44,7 +46,9 @@ class Selftest {
   // Starts in a state chosen by the caller (restarting or starting) with its countdown.
   void Begin(int state, int countdown);
   // The tick's countdown: at 0 the test window ends (3 -> 4) and the result goes (5 -> 0).
-  void Tick();
+  // A test that gets no live block to go on with ends as an error rather than waiting for
+  // ever, as does a restart whose countdown ran out with the engine still turning.
+  void Tick(const WallClock& clock);
   // One decoded block. ORs into *testFlagsB what the unit must run with the next poll. The
   // clock is read only for the report's stamp, not with every block.
   void Step(const uint8_t* live151, const LiveDisplay& shown, const settings::SettingsImage& image,
@@ -61,12 +65,14 @@ class Selftest {
   unsigned ReportRevision() const { return revision_; }
 
  private:
+  void Fail(const WallClock& clock, const char* why);
   void Evaluate(const uint8_t* live151, const LiveDisplay& shown,
                 const settings::SettingsImage& image, const WallTime& now,
                 std::string_view unitStatus);
 
   int state_ = SelftestIdle;
   int countdown_ = 0;
+  int quietTicks_ = 0;
   unsigned maxRpm_ = 0;
   // Per input: 0 never waiting, 1 waiting, 2 passed.
   int input_[2] = {};
