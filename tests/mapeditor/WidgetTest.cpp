@@ -205,6 +205,33 @@ TEST(TabWidgetTest, TypingEditsTheCursorCellAndTabSwitchesSheets) {
   EXPECT_EQ(tab->accessibleName(), "Advance 2");
 }
 
+// The editor's picture follows each change at once; no tick redraws it behind the scenes.
+TEST(TabWidgetTest, InPlaceEditorPictureFollowsTypingAndClicksAtOnce) {
+  auto tab = AdvanceTab();
+  tab->show();
+  tab->activateWindow();
+  tab->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+  ASSERT_TRUE(tab->hasFocus());
+  const QPoint at = CellCentre(*tab, 2, 2);
+  QTest::mouseDClick(tab.get(), Qt::LeftButton, {}, at);
+  const InPlaceEditor& ed = tab->Model().editor;
+  ASSERT_TRUE(ed.active);
+  ASSERT_GE(ed.selStart, 0);
+  const QImage selected = tab->Picture().copy();
+  QTest::mouseClick(tab.get(), Qt::LeftButton, {}, at);  // inside the editor: drops the selection
+  EXPECT_EQ(ed.selStart, -1);
+  const QImage plain = tab->Picture().copy();
+  EXPECT_NE(plain, selected);
+  QTest::keyClicks(tab.get(), "7");
+  EXPECT_NE(tab->Picture(), plain);
+  // Idle ticks with the editor open leave the picture alone.
+  const qint64 key = tab->Picture().cacheKey();
+  for (int i = 0; i < 20; ++i) tab->Tick();
+  EXPECT_TRUE(ed.active);
+  EXPECT_EQ(tab->Picture().cacheKey(), key);
+}
+
 // ---------------------------------------------------------------- 3D
 
 TEST(TabWidgetTest, CtrlWheelWalksTheColourModesAndStopsAtGrainThree) {

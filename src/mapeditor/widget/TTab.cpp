@@ -168,11 +168,14 @@ void TTab::Tick() {
     return;
   }
   const int flags = model_->RedrawFlags();
-  if ((flags & ~TTabModel::REDRAW_LIVE) || model_->editor.active) {
+  if (flags & ~TTabModel::REDRAW_LIVE) {
     Redraw();
   } else if (flags || (liveRpmDrawn_ >= 0 && liveRpmDrawn_ != model_->live.rpm)) {
     ComposeLive();
     update();
+  } else if (model_->editor.active && (model_->editor.blink & 7) == 0) {
+    // Only the caret blinks: it is painted over the picture, so its cell is all to repaint.
+    update(ValueRect(model_->editor.column, model_->editor.row));
   }
 }
 

@@ -392,6 +392,7 @@ void TTab::PressTable(QMouseEvent* e) {
       }
       ed.caret = best;
       ed.selStart = ed.selEnd = -1;
+      Redraw();  // the selection is part of the picture
       return;
     }
     model_->EditCommit();
