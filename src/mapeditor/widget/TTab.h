@@ -174,6 +174,7 @@ class TTab : public QWidget, private ITabHost {
 
   // cell overlay (TTabOverlay.cpp)
   void DrawCellOverlay(QPainter& p);
+  QString OverlayText(int column, int row) const;  // ", hit count N" where counts are shown
   std::vector<int> overlay_;
   int overlayColumns_ = 0, overlayMax_ = 0;
 

@@ -191,9 +191,10 @@ QString TTab::AccessibleName(int column, int row) const {
 
 QString TTab::AccessibleValue(int column, int row) const {
   const CSheet* s = model_->Current();
-  const QString v = CellText(column, row);
-  if (!s || v.isEmpty() || s->data.unit[0] == 0) return v;
-  return v + QLatin1Char(' ') + QString::fromUtf8(s->data.unit);
+  QString v = CellText(column, row);
+  if (!s || v.isEmpty()) return v;
+  if (s->data.unit[0] != 0) v += QLatin1Char(' ') + QString::fromUtf8(s->data.unit);
+  return v + OverlayText(column, row);
 }
 
 // ---------------------------------------------------------------- render

@@ -48,4 +48,14 @@ void TTab::DrawCellOverlay(QPainter& p) {
   p.restore();
 }
 
+QString TTab::OverlayText(int column, int row) const {
+  if (overlay_.empty() || column < 0 || row < 0 || column >= overlayColumns_) return {};
+  const size_t i =
+      static_cast<size_t>(row) * static_cast<size_t>(overlayColumns_) + static_cast<size_t>(column);
+  if (i >= overlay_.size()) return {};
+  // Screen readers hear the figure the picture prints in the cell.
+  return QStringLiteral(", ") +
+         Lang("###hit count %1##Trefferzahl %1##počet zásahů %1").arg(overlay_[i]);
+}
+
 }  // namespace ravset::mapeditor
