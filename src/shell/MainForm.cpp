@@ -459,9 +459,12 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  timer_.stop();
   // A recording under way is written before anything else goes.
-  player_->WindowClosing();
+  if (!player_->WindowClosing()) {
+    e->ignore();
+    return;
+  }
+  timer_.stop();
   // Printing is not in this window yet.
   if (update_) update_->checker().StopUpdate();
   link_->CloseAll();

@@ -58,12 +58,17 @@ MsgResult ShowMessageBox(const MessageBoxRequest& request) {
 
 MsgResult ShowMessageBox(std::string_view text, std::string_view title, MsgButtons buttons,
                          MsgIcon icon) {
+  return ShowMessageBox(text, title, buttons, icon, FirstButton(buttons));
+}
+
+MsgResult ShowMessageBox(std::string_view text, std::string_view title, MsgButtons buttons,
+                         MsgIcon icon, MsgResult defaultButton) {
   MessageBoxRequest request;
   request.text = text;
   request.title = title;
   request.buttons = buttons;
   request.icon = icon;
-  request.default_button = FirstButton(buttons);
+  request.default_button = defaultButton;
   return ShowMessageBox(request);
 }
 

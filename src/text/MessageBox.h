@@ -38,6 +38,9 @@ MsgResult ShowMessageBox(const MessageBoxRequest& request);
 // Shorthand for a box whose default button is the first of its set.
 MsgResult ShowMessageBox(std::string_view text, std::string_view title,
                          MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+// The same with its own default button.
+MsgResult ShowMessageBox(std::string_view text, std::string_view title, MsgButtons buttons,
+                         MsgIcon icon, MsgResult defaultButton);
 
 struct RecordedMessage {
   std::string text;

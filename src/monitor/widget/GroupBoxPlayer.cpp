@@ -44,6 +44,7 @@ constexpr const char* kPauseHint =
 constexpr const char* kStopHint =
     "###Stop|Stop Play or Record##Stopp|Wiedergabe oder Aufnahme beenden##Stop|Ukončit "
     "přehrávání nebo nahrávání";
+constexpr const char* kTitle = "###Monitor Player##Monitor-Player##Přehrávač monitoru";
 constexpr const char* kFilter =
     "###IGN log file (*.ignlog)##IGN-Protokolldatei (*.ignlog)##Soubor záznamu IGN (*.ignlog)";
 
@@ -104,7 +105,12 @@ GroupBoxPlayer::GroupBoxPlayer(PlayerHost& window, std::string ident, PlayerCloc
     : QGroupBox(parent),
       window_(window),
       ownClock_(clock ? nullptr : std::make_unique<QtClock>()),
-      player_(*this, clock ? *clock : *ownClock_, std::move(ident)) {
+      player_(*this, clock ? *clock : *ownClock_, std::move(ident)),
+      askFile_([](QWidget* owner, const QString& title, bool save) {
+        const QString filter = Tr(kFilter);
+        return save ? QFileDialog::getSaveFileName(owner, title, {}, filter)
+                    : QFileDialog::getOpenFileName(owner, title, {}, filter);
+      }) {
   setObjectName("GroupBoxPlayer");
   auto make = [&](const char* name, Glyph g) {
     auto* b = new QToolButton(this);
@@ -157,7 +163,7 @@ LogViewer* GroupBoxPlayer::Viewer() const {
 }
 
 void GroupBoxPlayer::Retranslate() {
-  setTitle(Tr("###Monitor Player##Monitor-Player##Přehrávač monitoru"));
+  setTitle(Tr(kTitle));
   SetHint(record_, kRecordHint);
   SetHint(play_, kPlayHint);
   SetHint(pause_, kPauseHint);
@@ -226,8 +232,7 @@ void GroupBoxPlayer::OnRecord() {
     player_.Resume();
     return;
   }
-  QString path =
-      QFileDialog::getSaveFileName(this, Tr("###Record##Aufnehmen##Nahrávat"), {}, Tr(kFilter));
+  QString path = askFile_(this, Tr("###Record##Aufnehmen##Nahrávat"), true);
   if (path.isEmpty()) return;
   if (!path.endsWith(".ignlog", Qt::CaseInsensitive)) path += ".ignlog";
   RecordTo(path);
@@ -238,8 +243,7 @@ void GroupBoxPlayer::OnPlay() {
     player_.Resume();
     return;
   }
-  const QString path =
-      QFileDialog::getOpenFileName(this, Tr("###Play##Abspielen##Přehrát"), {}, Tr(kFilter));
+  const QString path = askFile_(this, Tr("###Play##Abspielen##Přehrát"), false);
   if (!path.isEmpty()) PlayFrom(path);
 }
 
@@ -247,8 +251,8 @@ void GroupBoxPlayer::OnPlay() {
 // or the user gives up (the recording then stays, paused).
 bool GroupBoxPlayer::StopAsking() {
   while (!player_.Stop()) {
-    const QString path = QFileDialog::getSaveFileName(
-        this, Tr("###Save the recording##Aufnahme speichern##Uložit záznam"), {}, Tr(kFilter));
+    const QString path =
+        askFile_(this, Tr("###Save the recording##Aufnahme speichern##Uložit záznam"), true);
     if (path.isEmpty()) return false;
     player_.SetRecordingPath(path.toStdString());
   }
@@ -259,8 +263,15 @@ void GroupBoxPlayer::OnStop() {
   StopAsking();
 }
 
-void GroupBoxPlayer::WindowClosing() {
-  if (player_.Recording()) StopAsking();
+bool GroupBoxPlayer::WindowClosing() {
+  if (!player_.Recording() || StopAsking()) return true;
+  // A ride that could not be written goes only on the user's word.
+  const std::string text(text::ResolveLangText(
+      "###The recording could not be saved. Close and lose it?##Die Aufnahme konnte nicht "
+      "gespeichert werden. Schließen und sie verwerfen?##Záznam se nepodařilo uložit. Zavřít a "
+      "přijít o něj?"));
+  return text::ShowMessageBox(text, text::ResolveLangText(kTitle), text::MsgButtons::YesNo,
+                              text::MsgIcon::Warning, text::MsgResult::No) == text::MsgResult::Yes;
 }
 
 void GroupBoxPlayer::OnBar(int value) {
@@ -285,10 +296,7 @@ LogViewer* GroupBoxPlayer::OpenViewer(const QString& path) {
   } else {
     QString file = path;
     if (file.isEmpty())
-      file = QFileDialog::getOpenFileName(this,
-                                          Tr("###Log viewer##Protokollansicht##Prohlížeč "
-                                             "záznamu"),
-                                          {}, Tr(kFilter));
+      file = askFile_(this, Tr("###Log viewer##Protokollansicht##Prohlížeč záznamu"), false);
     if (file.isEmpty() || !viewer_->Open(file)) {
       if (!viewer_->HasRecording()) viewer_->close();
       return viewer_;

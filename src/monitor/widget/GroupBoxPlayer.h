@@ -6,6 +6,7 @@
 
 #include <QGroupBox>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "link/LiveListener.h"
@@ -37,8 +38,9 @@ class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private Play
     if (live151) player_.RecordLive(live151);
   }
   void Tick(int32_t) override { player_.Tick(); }
-  // Recording is written before the window goes; a failed write asks for another file.
-  void WindowClosing();
+  // Recording is written before the window goes; a failed write asks for another file. False
+  // when the user keeps the window open rather than lose a recording that could not be saved.
+  bool WindowClosing();
   // The buttons, after their file dialogs.
   bool RecordTo(const QString& path);
   bool PlayFrom(const QString& path);
@@ -49,6 +51,10 @@ class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private Play
   LogViewer* OpenViewer(const QString& path = {});
   // How the viewers opened from now on show the hit counts on the program's map editor.
   void SetMapMaker(AdvanceMapMaker make) { makeMap_ = std::move(make); }
+  // How the box asks for a recording file (`save`: a new one); empty when cancelled. Qt's file
+  // dialog unless a test answers instead.
+  using AskFile = std::function<QString(QWidget* parent, const QString& title, bool save)>;
+  void SetAskFile(AskFile ask) { askFile_ = std::move(ask); }
 
  private:
   // PlayerHost: forwarded to the window, apart from the refresh and the boxes.
@@ -86,6 +92,7 @@ class GroupBoxPlayer : public QGroupBox, public link::LiveListener, private Play
   QPushButton* viewerButton_;
   QPointer<LogViewer> viewer_;
   AdvanceMapMaker makeMap_;
+  AskFile askFile_;
   bool movingBar_ = false;
 };
 

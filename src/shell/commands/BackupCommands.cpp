@@ -39,13 +39,9 @@ bool BackUpBeforeProgram(TMainForm& w) {
       "##Die Einstellungen der Einheit konnten vor dem Programmieren nicht gesichert werden. "
       "Trotzdem programmieren?"
       "##Nastavení jednotky nelze před programováním zálohovat. Přesto programovat?"));
-  text::MessageBoxRequest r;
-  r.text = body;
-  r.title = text::ResolveLangText("###Backup##Sicherung##Záloha");
-  r.buttons = text::MsgButtons::OkCancel;
-  r.icon = text::MsgIcon::Warning;
-  r.default_button = text::MsgResult::Cancel;
-  return text::ShowMessageBox(r) == text::MsgResult::Ok;
+  return text::ShowMessageBox(body, text::ResolveLangText("###Backup##Sicherung##Záloha"),
+                              text::MsgButtons::OkCancel, text::MsgIcon::Warning,
+                              text::MsgResult::Cancel) == text::MsgResult::Ok;
 }
 
 bool LoadAsOpenWould(TMainForm& w, const std::string& path, settings::SettingsImage& out) {

@@ -119,13 +119,9 @@ void OpenRecent(TMainForm& w, int i) {
 void New(TMainForm& w, bool activePageOnly) {
   const int page = w.Pages().Active();
   const std::string question(text::MessageText(text::msg::kDefaultSettingQuestion));
-  text::MessageBoxRequest ask;
-  ask.text = question;
-  ask.title = "RAVSET2";
-  ask.buttons = text::MsgButtons::YesNoCancel;
-  ask.icon = text::MsgIcon::Question;
-  ask.default_button = text::MsgResult::Yes;
-  if (text::ShowMessageBox(ask) != text::MsgResult::Yes) return;
+  if (text::ShowMessageBox(question, "RAVSET2", text::MsgButtons::YesNoCancel,
+                           text::MsgIcon::Question) != text::MsgResult::Yes)
+    return;
   settings::ResetToDefaults(w.Image(), activePageOnly ? page : -1, w.Defaults());
   w.LoadActivePage();
   w.Params().ApplyEdits();

@@ -378,13 +378,8 @@ void BikePage::ComboBoxBikeChange() {
   if (code != kModelSpecial) {
     const std::string body(text::MessageText(text::msg::kDefaultSettingQuestion));
     const std::string title(text::MessageText(text::msg::kAttention));
-    text::MessageBoxRequest r;
-    r.text = body;
-    r.title = title;
-    r.buttons = text::MsgButtons::YesNoCancel;
-    r.icon = text::MsgIcon::Question;
-    r.default_button = text::MsgResult::No;
-    answer = text::ShowMessageBox(r);
+    answer = text::ShowMessageBox(body, title, text::MsgButtons::YesNoCancel,
+                                  text::MsgIcon::Question, text::MsgResult::No);
   }
   if (answer == text::MsgResult::Cancel) {
     img.setB(AdrbBike, old);
