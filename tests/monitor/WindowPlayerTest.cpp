@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <set>
@@ -200,6 +201,64 @@ TEST_F(WindowRecordingTest, TheLimitEndsTheRecordingWithAMessageAndAFileThatPlay
   EXPECT_EQ(rpm, std::vector<int>({monitor::kLogMaxRecords - opening - 1})) << "the last block";
 }
 
+// A ride whose folder went away while recording: the close asks for another file, and without
+// one keeps the window open unless the user agrees to lose the recording.
+TEST_F(WindowRecordingTest, ARecordingThatCannotBeWrittenIsNeverLostToAClose) {
+  TMainForm& w = Make();
+  const fs::path gone = dir_ / "gone";
+  fs::create_directory(gone);
+  ASSERT_TRUE(w.Player().RecordTo(QString::fromStdString((gone / "ride.ignlog").string())));
+  for (int n = 0; n < 3; ++n) Live(w, 1000 + n);
+  fs::remove_all(gone);
+  w.show();
+  std::vector<std::string> questions;
+  text::MsgResult answer = text::MsgResult::No;
+  text::SetMessageBoxHandler([&](const text::MessageBoxRequest& r) {
+    if (r.buttons != text::MsgButtons::YesNo) return text::FirstButton(r.buttons);
+    questions.emplace_back(r.text);
+    return answer;
+  });
+  QString chosen;  // the file dialog's answer, empty: cancelled
+  int asked = 0;
+  auto answerWith = [&](QWidget*, const QString&, bool save) {
+    EXPECT_TRUE(save);
+    ++asked;
+    return chosen;
+  };
+  w.Player().SetAskFile(answerWith);
+
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "The recording could not be saved. Close and lose it?");
+  EXPECT_TRUE(w.Player().player().Recording());
+
+  const fs::path kept = dir_ / "kept.ignlog";
+  chosen = QString::fromStdString(kept.string());
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(questions.size(), 1u) << "saved: nothing to ask";
+  std::ifstream in(kept, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  monitor::LogFile log;
+  ASSERT_TRUE(log.Load({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}).ok());
+  EXPECT_EQ(log.Count() - log.SnapshotCount(), 3) << "the three live records";
+  window_.reset();
+
+  // Agreeing to lose it closes the window.
+  TMainForm& again = Make();
+  fs::create_directory(gone);
+  ASSERT_TRUE(again.Player().RecordTo(QString::fromStdString((gone / "ride.ignlog").string())));
+  Live(again, 1000);
+  fs::remove_all(gone);
+  again.show();
+  again.Player().SetAskFile(answerWith);
+  chosen.clear();
+  answer = text::MsgResult::Yes;
+  EXPECT_TRUE(again.close());
+  EXPECT_EQ(questions.size(), 2u);
+  text::SetMessageBoxHandler({});
+}
+
 // The log viewer counts the ride's live records on the Advance page's own map editor: a cell's
 // count is where the editor's live marker stood.
 TEST_F(WindowRecordingTest, TheLogViewerShowsTheHitsOnTheAdvanceMapEditor) {
@@ -227,6 +286,9 @@ TEST_F(WindowRecordingTest, TheLogViewerShowsTheHitsOnTheAdvanceMapEditor) {
   expected[6 * cols + col] = 2;
   expected[9 * cols + col] = 1;
   EXPECT_EQ(shown, expected);
+  // A screen reader hears the figure printed in the cell.
+  EXPECT_TRUE(v->HitMap()->AccessibleValue(col, 6).endsWith(", hit count 2"))
+      << v->HitMap()->AccessibleValue(col, 6).toStdString();
   v->ChooseMap(1);
   EXPECT_EQ(v->HitMap()->Model().CurrentIndex(), 1) << "the editor shows the chosen map";
 
