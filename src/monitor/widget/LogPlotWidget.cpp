@@ -115,14 +115,16 @@ void LogPlotWidget::DrawStrip(QPainter& p, int strip, const Band& band, const QR
   const QRectF box(area.left(), band.top, area.width(), band.bottom - band.top);
   p.fillRect(box, colours::kStripBack);
   const QFontMetricsF fm(font());
-  auto yOf = [&](double v) { return box.bottom() - (v - r.lo) * box.height() / (r.hi - r.lo); };
+  // The title has a row of its own, so it never hides the top of a trace or the first lane.
+  const QRectF plot = box.adjusted(0, std::min(fm.height() + 4, box.height() / 2), 0, 0);
+  auto yOf = [&](double v) { return plot.bottom() - (v - r.lo) * plot.height() / (r.hi - r.lo); };
   const size_t cols = std::min(columns_.size(), static_cast<size_t>(std::max(1.0, box.width())));
   const std::span<Column> columns(columns_.data(), cols);
   p.setRenderHint(QPainter::Antialiasing, false);
   if (!st.steps) {
     double ticks[8];
     const int n =
-        NiceTicks(r, std::max(1, static_cast<int>(box.height() / (fm.height() * 1.8))), ticks);
+        NiceTicks(r, std::max(1, static_cast<int>(plot.height() / (fm.height() * 1.8))), ticks);
     for (int i = 0; i < n; ++i) {
       const double y = yOf(ticks[i]);
       p.setPen(colours::kGrid);
@@ -143,8 +145,8 @@ void LogPlotWidget::DrawStrip(QPainter& p, int strip, const Band& band, const QR
     const QColor colour = colours::Series(k);
     if (st.steps) {
       // One lane per output, filled where it was on.
-      const double h = box.height() / 4;
-      const double top = box.top() + lane * h;
+      const double h = plot.height() / 4;
+      const double top = plot.top() + lane * h;
       // A state holds until the next sample, also across columns without one.
       const auto& values = series_->values[static_cast<size_t>(k)];
       bool held = values[static_cast<size_t>(SampleAt(*series_, view_.t0))] > 0.5f;
