@@ -137,6 +137,19 @@ ProcScan ScanProc(const DiagnosticRoots& roots) {
   return scan;
 }
 
+// The holders of a device under any of the names its descriptors may show, each process once.
+std::vector<PortHolder> HoldersOf(const ProcScan& scan, std::initializer_list<std::string> names) {
+  std::vector<PortHolder> out;
+  for (const std::string& key : names) {
+    auto it = scan.holders.find(key);
+    if (key.empty() || it == scan.holders.end()) continue;
+    for (const PortHolder& h : it->second)
+      if (std::none_of(out.begin(), out.end(), [&](const PortHolder& o) { return o.pid == h.pid; }))
+        out.push_back(h);
+  }
+  return out;
+}
+
 std::string Fill(std::string_view langText, int language, const std::string& detail) {
   std::string s(text::ResolveLangText(langText, language));
   const std::size_t at = s.find("%s");
@@ -214,20 +227,11 @@ void Diagnose(const DiagnosticRoots& roots, const DiagnosticUser& user, const Pr
   p.owner = user.userName ? user.userName(st.st_uid) : std::to_string(st.st_uid);
   p.group = user.groupName ? user.groupName(st.st_gid) : std::to_string(st.st_gid);
   CheckRights(user, p);
-  for (const std::string& key : {p.path, fs}) {
-    auto it = scan.holders.find(key);
-    if (it == scan.holders.end()) continue;
-    for (const PortHolder& h : it->second) {
-      if (std::any_of(p.holders.begin(), p.holders.end(),
-                      [&](const PortHolder& o) { return o.pid == h.pid; }))
-        continue;
-      p.holders.push_back(h);
-      if (h.pid != getpid()) {
-        p.findings.push_back({PortProblem::HeldBy, h.command + " (" + std::to_string(h.pid) + ")",
-                              "kill " + std::to_string(h.pid)});
-      }
-    }
-  }
+  p.holders = HoldersOf(scan, {p.path, fs});
+  for (const PortHolder& h : p.holders)
+    if (h.pid != getpid())
+      p.findings.push_back({PortProblem::HeldBy, h.command + " (" + std::to_string(h.pid) + ")",
+                            "kill " + std::to_string(h.pid)});
   if (p.canOpen && user.tryOpen) TryOpen(fs, p);
   if (!scan.modemManager.empty() && !p.usbVendor.empty()) {
     p.findings.push_back(
@@ -284,6 +288,12 @@ DiagnosticUser DiagnosticUser::Current() {
     return gr ? std::string(gr->gr_name) : std::to_string(id);
   };
   return u;
+}
+
+std::vector<PortHolder> PortHolders(const DiagnosticRoots& roots, const std::string& path) {
+  std::vector<PortHolder> out = HoldersOf(ScanProc(roots), {path, RealPath(path)});
+  std::erase_if(out, [](const PortHolder& h) { return h.pid == getpid(); });
+  return out;
 }
 
 PortDiagnostics DiagnosePorts(const DiagnosticRoots& roots, const DiagnosticUser& user,

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "link/PortDiagnostics.h"
+
 namespace ravset::link {
 
 bool SerialPort::wait(int32_t, int) {
@@ -259,40 +261,10 @@ SerialError CheckSerialPort(const std::string& path) {
 std::string SerialPortHolder(const std::string& path) {
   struct stat dev {};
   if (::stat(path.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return {};
-  const std::string self = std::to_string(::getpid());
-  DIR* proc = opendir("/proc");
-  if (!proc) return {};
-  std::string holder;
-  while (dirent* p = readdir(proc)) {
-    const std::string pid = p->d_name;
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
-      continue;
-    const std::string fds = "/proc/" + pid + "/fd";
-    DIR* d = opendir(fds.c_str());
-    if (!d) continue;  // another user's process: /proc does not tell
-    bool holds = false;
-    while (dirent* f = readdir(d)) {
-      struct stat st {};
-      if (f->d_name[0] != '.' && ::stat((fds + "/" + f->d_name).c_str(), &st) == 0 &&
-          S_ISCHR(st.st_mode) && st.st_rdev == dev.st_rdev) {
-        holds = true;
-        break;
-      }
-    }
-    closedir(d);
-    if (!holds) continue;
-    std::string name;
-    if (FILE* c = std::fopen(("/proc/" + pid + "/comm").c_str(), "r")) {
-      char buf[64] = {};
-      if (std::fgets(buf, sizeof buf, c)) name = buf;
-      std::fclose(c);
-    }
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    holder = "process " + pid + (name.empty() ? "" : " (" + name + ")");
-    break;
-  }
-  closedir(proc);
-  return holder;
+  const std::vector<PortHolder> holders = PortHolders(DiagnosticRoots{}, path);
+  if (holders.empty()) return {};
+  const PortHolder& h = holders.front();
+  return "process " + std::to_string(h.pid) + (h.command.empty() ? "" : " (" + h.command + ")");
 }
 
 }  // namespace ravset::link
