@@ -120,6 +120,13 @@ void NameControls(QWidget& root) {
   }
 }
 
+QString WindowCaption(const char* name) {
+  for (const auto& c : kOwnCaptions)
+    if (std::string_view(c.name) == name) return Q(text::ResolveLangText(c.text));
+  const text::CaptionSet* set = text::FindCaptionSet(name);
+  return set ? Q(text::SetText(*set)) : QString();
+}
+
 void ApplyWindowTexts(QMainWindow& w, QTabWidget& pages) {
   // The message table is resolved on use; then menus, checks, hints, captions.
   for (const auto& c : text::ResolvedCaptions()) ApplyCaption(w, pages, Q(c.name), Q(c.text));

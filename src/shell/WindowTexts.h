@@ -3,6 +3,8 @@
 // for a picture-only button, its tool tip.
 #pragma once
 
+#include <QString>
+
 class QMainWindow;
 class QTabWidget;
 class QWidget;
@@ -10,6 +12,9 @@ class QWidget;
 namespace ravset::shell {
 
 void ApplyWindowTexts(QMainWindow& window, QTabWidget& pages);
+
+// The caption the window gives the control `name` in the current language; empty when none.
+QString WindowCaption(const char* name);
 
 // Gives every control below `root` without an accessible name the one its caption, title or
 // tool tip offers. Pages call it after their own Retranslate.

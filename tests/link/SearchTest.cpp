@@ -222,7 +222,9 @@ TEST(SearchProbes, RememberedRowIsTakenOnlyAsTheSearchKnowsIt) {
     bench.link().RememberFirstTry(33, c.remembered);
     ProtocolRow row;
     EXPECT_EQ(bench.link().LastGood(&row), c.port);
-    if (c.port) EXPECT_EQ(row.Timeout, c.timeout);
+    if (c.port) {
+      EXPECT_EQ(row.Timeout, c.timeout);
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "settings/Defaults.h"
 #include "settings/EditHistory.h"
 #include "settings/ValueRules.h"
+#include "shell/WindowTexts.h"
 #include "shell/pages/AdvancePage.h"
 #include "shell/pages/BikePage.h"
 #include "shell/pages/MiscPage.h"
@@ -76,7 +77,7 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
     for (int i = 0; i < kParameterPages; ++i)
       if (built[i]) pages.SetPage(i, built[i]);
     QObject::connect(tabs, &QTabWidget::currentChanged, [this](int i) { pages.PageChanged(i); });
-    progHned->setText(QStringLiteral("Programming after change"));
+    Caption();
     // Start-up as the window does it (the type of a first start is 7).
     image.setB(settings::AdrbBike, 7);
     settings::ResetToDefaults(image, -1, defaults);
@@ -108,8 +109,14 @@ class PagesHarness : public PageHost, public settings::HistoryHost {
   }
   void SetLanguage(int lang) {
     text::SetCurrentLanguage(lang);
+    Caption();
     pages.Retranslate();
     pages.Reload(false);
+  }
+  // The tabs and the check box read as in the window, so the pictures show real captions.
+  void Caption() {
+    for (int i = 0; i < kParameterPages; ++i) tabs->setTabText(i, WindowCaption(kSheetNames[i]));
+    progHned->setText(WindowCaption("CheckBoxProgHned"));
   }
 
   // PageHost
