@@ -336,15 +336,37 @@ TEST(SimTool, ReplugsOnANewDeviceAndTheLinkFollows) {
   close(tool.out);
 }
 
+// The speed test measures the test advance on both channels; a unit told to leave that out
+// reports the advance it had.
 TEST(SimTool, TakesASelftestFault) {
-  std::string path;
-  const pid_t pid = StartTool({"--fault", "selftest:in1", "--fault", "drop:0"}, &path);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const bool fault : {false, true}) {
+    SCOPED_TRACE(fault ? "selftest:advance" : "no fault");
+    std::vector<std::string> args = {"--protocol", "wcom"};
+    if (fault) args.insert(args.end(), {"--fault", "selftest:advance"});
+    std::string path;
+    const pid_t pid = StartTool(args, &path);
+    ASSERT_GT(pid, 0);
+    const int fd = OpenPort(path, B57600);
+    ASSERT_GE(fd, 0) << path;
+    std::vector<uint8_t> request(150, 0);
+    request[settings::ReqTestFlagsB] = 1 << settings::TfbRpm;
+    request[settings::ReqKey] = settings::kLiveRequestKey;
+    ASSERT_TRUE(WriteAll(fd, Addressed(false, 0x7050, 0, request)));
+    const auto a = ParseAddressed(ReadFor(fd, 16 + 150, 3000));
+    close(fd);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(a.ok);
+    ASSERT_EQ(a.data.size(), 150u);
+    // The answer is the live block without its first byte.
+    for (const int k : {settings::MonwAdvanceMax1, settings::MonwAdvanceMax2}) {
+      const int advance =
+          a.data[static_cast<size_t>(2 * k - 1)] | a.data[static_cast<size_t>(2 * k)] << 8;
+      EXPECT_EQ(advance, fault ? 36 : 188) << k;
+    }
+  }
 }
 
 TEST(SimTool, RefusesBadArguments) {
