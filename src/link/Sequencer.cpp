@@ -227,6 +227,13 @@ void Sequencer::Progress(const char* langText) {
   view_.ShowMessage(2, langText, kSequencerMessageTmr, kNormalColour, kNormalColour, 10);
 }
 
+void Sequencer::FailComparison(const char* langText) {
+  // A failed comparison keeps the progress colours; only the gauge turns red.
+  Progress(langText);
+  SetGauge(100, kRed);
+  SeqState = SEQ_IDLE;
+}
+
 void Sequencer::Error(const char* langText) {
   view_.ShowMessage(2, langText, kSequencerMessageTmr, kBlack, kRed, 10);
   SetGauge(100, kRed);
@@ -534,9 +541,7 @@ void Sequencer::JobDone() {
     case SEQ_QUARTER2_Q3:
       if (Differs(RangeStart, RangeEnd, FirstRead.data(), rx)) {
         if (SeqTries > 1) {
-          Progress(kTextCheckingError);
-          SetGauge(100, kRed);
-          SeqState = SEQ_IDLE;
+          FailComparison(kTextCheckingError);
         } else {
           SetGauge(12, kKeepColour);
           SeqState = SEQ_QUARTER_POLL1;
@@ -566,9 +571,7 @@ void Sequencer::JobDone() {
           SetGauge(0, kKeepColour);
           SeqState = s == SEQ_CHECK_INFO2 ? SEQ_CHECK_INFO1 : SEQ_PROGRAM_INFO1;
         } else {
-          Progress(kTextCheckingError);
-          SetGauge(100, kRed);
-          SeqState = SEQ_IDLE;
+          FailComparison(kTextCheckingError);
         }
         return;
       }
@@ -595,9 +598,7 @@ void Sequencer::JobDone() {
     case SEQ_READ2:
       if (Differs(0, RS_LEN_EXE, FirstRead.data(), rx)) {
         if (SeqTries > 1) {
-          Progress(kTextVerifyError);
-          SetGauge(100, kRed);
-          SeqState = SEQ_IDLE;
+          FailComparison(kTextVerifyError);
         } else {
           SetGauge(0, kKeepColour);
           SeqState = SEQ_READ1;
@@ -619,9 +620,7 @@ void Sequencer::JobDone() {
     case SEQ_VERIFY:
       if (Differs(0, RS_LEN_EXE, image, rx)) {
         if (SeqTries > 1) {
-          Progress(kTextVerifyError);
-          SetGauge(100, kRed);
-          SeqState = SEQ_IDLE;
+          FailComparison(kTextVerifyError);
         } else {
           SetGauge(0, kKeepColour);
         }
@@ -639,9 +638,7 @@ void Sequencer::JobDone() {
       const uint8_t* written = UnitCopy().bytes().data();
       if (Differs(0, RS_LEN_EXE, written, rx, ProgramAll ? nullptr : ChangedFlags())) {
         if (SeqTries > 1) {
-          Progress(kTextVerifyError);
-          SetGauge(100, kRed);
-          SeqState = SEQ_IDLE;
+          FailComparison(kTextVerifyError);
         } else {
           SetGauge(0, kKeepColour);
           SeqState = SEQ_PROGRAM_WRITE;

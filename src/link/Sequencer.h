@@ -168,6 +168,7 @@ class Sequencer {
   void NoUnit();
   void SetGauge(int percent, uint32_t colour);
   void Progress(const char* langText);
+  void FailComparison(const char* langText);  // the second round still differed: back to idle
   void Error(const char* langText);
   void ProgressGaugeFromJob();
   void JobFailed();
