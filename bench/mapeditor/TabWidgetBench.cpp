@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchMap.h"
+#include "QtBenchMain.h"
 #include "mapeditor/widget/TTab.h"
 
 using namespace ravset::mapeditor;
@@ -165,10 +166,5 @@ BENCHMARK(BM_TableWithHitCounts)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return ravset::bench::RunBenchmarksWithQt(argc, argv);
 }

@@ -9,10 +9,15 @@
 #include "sim/LiveModel.h"
 
 #ifdef RAVSET2_BENCH_WIDGET
-#include <QApplication>
 
 #include "monitor/widget/LivePanel.h"
 #include "monitor/widget/SelftestView.h"
+#endif
+
+#ifdef RAVSET2_BENCH_WIDGET
+#include "QtBenchMain.h"
+#else
+#include "BenchMain.h"
 #endif
 
 using namespace ravset;
@@ -73,11 +78,8 @@ BENCHMARK(BM_DecodeAndShowLiveBlock)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
 #ifdef RAVSET2_BENCH_WIDGET
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  return ravset::bench::RunBenchmarksWithQt(argc, argv);
+#else
+  return ravset::bench::RunBenchmarks(argc, argv);
 #endif
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
 }

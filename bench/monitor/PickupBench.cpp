@@ -10,8 +10,9 @@
 #include "monitor/model/MonPicture.h"
 
 #ifdef RAVSET2_BENCH_WINDOW
-#include <stdlib.h>
-#include <QApplication>
+#include "QtBenchMain.h"
+#else
+#include "BenchMain.h"
 #endif
 
 using namespace ravset::monitor;
@@ -50,11 +51,8 @@ BENCHMARK(BM_PictureGeometry)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
 #ifdef RAVSET2_BENCH_WINDOW
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
+  return ravset::bench::RunBenchmarksWithQt(argc, argv);
+#else
+  return ravset::bench::RunBenchmarks(argc, argv);
 #endif
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "QtBenchMain.h"
 #include "files/SafeFile.h"
 #include "monitor/model/LogPlot.h"
 #include "monitor/model/Player.h"
@@ -145,11 +146,7 @@ BENCHMARK(BM_DrawPlots6000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int rc = ravset::bench::RunBenchmarksWithQt(argc, argv);
   unlink(FullRecording().c_str());
-  return 0;
+  return rc;
 }

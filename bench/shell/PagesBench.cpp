@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "PagesHarness.h"
+#include "QtBenchMain.h"
 #include "settings/Layout.h"
 
 using namespace ravset;
@@ -79,10 +80,5 @@ BENCHMARK(BM_TickWithLiveBlock)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return ravset::bench::RunBenchmarksWithQt(argc, argv);
 }

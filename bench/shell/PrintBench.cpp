@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "QtBenchMain.h"
 #include "link/MemorySerial.h"
 #include "shell/MainForm.h"
 #include "shell/print/PrintJob.h"
@@ -43,10 +44,5 @@ BENCHMARK(BM_ExportAllPagesPdf)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return ravset::bench::RunBenchmarksWithQt(argc, argv);
 }
