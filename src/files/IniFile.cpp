@@ -55,6 +55,7 @@ bool KeepAsBad(const std::string& path) {
 
 void IniFile::Parse(std::string_view text) {
   sections_.clear();
+  preamble_.clear();
   Section* current = nullptr;
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
@@ -62,7 +63,16 @@ void IniFile::Parse(std::string_view text) {
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.empty() || line.front() == ';') continue;
+    if (line.empty()) continue;
+    if (line.front() == ';' || line.front() == '#') {
+      // The user's notes stay where they were written.
+      const std::string note(line.substr(0, INI_MAX_VALUE));
+      if (current)
+        current->entries.push_back(Entry{{}, note, true});
+      else
+        preamble_.push_back(note);
+      continue;
+    }
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       if (close == std::string_view::npos) continue;
@@ -83,17 +93,18 @@ void IniFile::Parse(std::string_view text) {
     if (value.size() > INI_MAX_VALUE) value = value.substr(0, INI_MAX_VALUE);
     bool found = false;
     for (auto& e : current->entries) {
-      if (SameName(e.key, key)) {  // the first of repeated keys wins
+      if (!e.comment && SameName(e.key, key)) {  // the first of repeated keys wins
         found = true;
         break;
       }
     }
-    if (!found) current->entries.push_back(Entry{std::string(key), std::string(value)});
+    if (!found) current->entries.push_back(Entry{std::string(key), std::string(value), false});
   }
 }
 
 bool IniFile::Load(const std::string& path) {
   sections_.clear();
+  preamble_.clear();
   unreadable_.clear();
   std::string text;
   if (!ReadWholeFile(path, INI_MAX_FILE, text)) {
@@ -107,13 +118,19 @@ bool IniFile::Load(const std::string& path) {
 
 std::string IniFile::Text() const {
   std::string out;
+  for (const std::string& note : preamble_) {
+    out += note;
+    out += '\n';
+  }
   for (const auto& s : sections_) {
     out += '[';
     out += s.name;
     out += "]\n";
     for (const auto& e : s.entries) {
-      out += e.key;
-      out += '=';
+      if (!e.comment) {
+        out += e.key;
+        out += '=';
+      }
       out += e.value;
       out += '\n';
     }
@@ -148,7 +165,7 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const Section* s = Find(section);
   if (!s) return std::nullopt;
   for (const auto& e : s->entries)
-    if (SameName(e.key, key)) return e.value;
+    if (!e.comment && SameName(e.key, key)) return e.value;
   return std::nullopt;
 }
 
@@ -163,12 +180,12 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     s = &sections_.back();
   }
   for (auto& e : s->entries) {
-    if (SameName(e.key, key)) {
+    if (!e.comment && SameName(e.key, key)) {
       e.value = std::move(v);
       return;
     }
   }
-  s->entries.push_back(Entry{std::string(key), std::move(v)});
+  s->entries.push_back(Entry{std::string(key), std::move(v), false});
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -193,7 +210,7 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 void IniFile::Remove(std::string_view section, std::string_view key) {
   Section* s = Find(section);
   if (!s) return;
-  std::erase_if(s->entries, [&](const Entry& e) { return SameName(e.key, key); });
+  std::erase_if(s->entries, [&](const Entry& e) { return !e.comment && SameName(e.key, key); });
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

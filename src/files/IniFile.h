@@ -17,6 +17,7 @@ inline constexpr std::size_t INI_MAX_FILE = 1024 * 1024;
 class IniFile {
  public:
   // Parses INI text. Section and key names compare without regard to case;
+  // comment lines (";" or "#") are kept in their place and written back; other
   // lines that are neither a section nor a key=value pair are ignored.
   void Parse(std::string_view text);
   // Reads the file; a missing, unreadable or oversized file leaves it empty.
@@ -42,7 +43,8 @@ class IniFile {
 
  private:
   struct Entry {
-    std::string key, value;
+    std::string key, value;  // a comment: no key, the line as the value
+    bool comment = false;
   };
   struct Section {
     std::string name;
@@ -51,7 +53,8 @@ class IniFile {
   Section* Find(std::string_view section);
   const Section* Find(std::string_view section) const;
   std::vector<Section> sections_;
-  std::string unreadable_;  // a file Load found but could not read
+  std::vector<std::string> preamble_;  // comment lines before the first section
+  std::string unreadable_;             // a file Load found but could not read
 };
 
 }  // namespace ravset::files

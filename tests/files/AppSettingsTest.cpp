@@ -186,11 +186,19 @@ TEST(IniFileTest, FileRoundTripAndMissingFile) {
 TEST(IniFileTest, UnknownKeysAreKeptAndAnUnreadableFileIsKeptAsBad) {
   test::TempDir dir;
   const std::string path = dir / "application.ini";
-  test::Spit(path, "[Mine]\nColour=blue\n[FORM_HLAV]\nTop=5\nOwnKey=x\n");
+  test::Spit(path,
+             "; kept by hand\n[Mine]\nColour=blue\n# my note\n[FORM_HLAV]\nTop=5\n"
+             "; Top=7 was too low\nOwnKey=x\n");
   IniFile ini;
   ASSERT_TRUE(ini.Load(path));
   ini.WriteInteger("FORM_HLAV", "Top", 9);
+  ini.Remove("FORM_HLAV", "OwnKey");
+  ini.WriteString("FORM_HLAV", "OwnKey", "x");
   ASSERT_TRUE(ini.Save(path));
+  // The notes stay where they were; a commented-out key is not a key.
+  EXPECT_EQ(test::Slurp(path),
+            "; kept by hand\n[Mine]\nColour=blue\n# my note\n\n[FORM_HLAV]\nTop=9\n"
+            "; Top=7 was too low\nOwnKey=x\n\n");
   IniFile back;
   ASSERT_TRUE(back.Load(path));
   EXPECT_EQ(back.ReadString("Mine", "Colour", ""), "blue");
