@@ -1,5 +1,6 @@
 #include "files/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/random.h>
@@ -7,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace ravset::files {
 
@@ -163,6 +166,42 @@ std::string BaseOf(const std::string& p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// The start of the temporary names of a target: its name, cut so that ".XXXXXXXX.tmp" still
+// fits within the longest name a folder takes.
+std::string TempBase(const std::string& target) {
+  std::string base = BaseOf(target);
+  if (base.size() > NAME_MAX - 16) base.resize(NAME_MAX - 16);
+  return base;
+}
+
+constexpr std::size_t kSuffixLength = 8;
+constexpr time_t kAbandonedAfterSeconds = 3600;
+
+// A save cut off by a crash or a kill leaves its temporary file behind. The next save of the
+// same target removes those that are clearly abandoned: regular files of ours with exactly our
+// name pattern, untouched for an hour (no save takes that long).
+void RemoveAbandonedTemps(const std::string& dir, const std::string& base) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() != base.size() + 1 + kSuffixLength + 4 || name.substr(0, base.size()) != base ||
+        name[base.size()] != '.' || name.substr(name.size() - 4) != ".tmp")
+      continue;
+    const std::string_view suffix = name.substr(base.size() + 1, kSuffixLength);
+    if (!std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - st.st_mtime < kAbandonedAfterSeconds)
+      continue;
+    ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
 // Follows symbolic links to the path that is finally replaced; a dangling
 // link leads to the file it names (created by the save).
 bool FollowLinks(std::string path, std::string& out, int& err) {
@@ -218,9 +257,7 @@ SaveResult SafeWriter::Begin(const std::string& target) {
   struct stat old {};
   const bool replacing = ::stat(final_.c_str(), &old) == 0;
   const std::string dir = DirOf(final_);
-  std::string base = BaseOf(final_);
-  // Room for ".XXXXXXXX.tmp" within the longest name a folder takes.
-  if (base.size() > NAME_MAX - 16) base.resize(NAME_MAX - 16);
+  const std::string base = TempBase(final_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = dir + "/" + base + "." + io_.TempSuffix() + ".tmp";
     // Exclusive and never through a link: a name planted by someone else is
@@ -291,6 +328,7 @@ SaveResult SafeWriter::Commit() {
   // Make the rename itself durable; the new file is in place whatever this says.
   UniqueFd dir(::open(DirOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir) io_.Sync(dir.get());
+  RemoveAbandonedTemps(DirOf(final_), TempBase(final_));
   return state_;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -197,6 +198,35 @@ TEST(SafeFile, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
   EXPECT_TRUE(S_ISREG(ModeOf(dir / "host/host.bin")));
   EXPECT_EQ(test::Slurp(dir / "host/host.bin"), "new host");
   EXPECT_TRUE(S_ISLNK(ModeOf(dir / "host/host.bin.AAAAAA.tmp")));
+}
+
+// A save killed half way leaves its temporary file; the next save of that file clears those
+// an hour old and leaves everything else alone.
+TEST(SafeFile, AbandonedTemporaryFilesGoWithTheNextSave) {
+  test::TempDir dir;
+  const std::string p = dir / "road.ign";
+  const auto aged = [](const std::string& f, int seconds) {
+    test::Spit(f, "part");
+    const auto t = fs::last_write_time(f) - std::chrono::seconds(seconds);
+    fs::last_write_time(f, t);
+  };
+  const struct {
+    const char* name;
+    int age;
+    bool removed;
+  } cases[] = {
+      {"road.ign.Ab3dEf7h.tmp", 7200, true},    // abandoned
+      {"road.ign.Xy9kLm2n.tmp", 60, false},     // perhaps another save under way
+      {"road.ign.AbCdEf.tmp", 7200, false},     // not our pattern
+      {"road.ign.Ab3d-f7h.tmp", 7200, false},   // not our pattern
+      {"other.ign.Ab3dEf7h.tmp", 7200, false},  // another file's
+  };
+  for (const auto& c : cases) aged(dir / c.name, c.age);
+  fs::create_symlink("road.ign", dir / "road.ign.Lnk0Lnk0.tmp");  // a link is never ours
+  ASSERT_TRUE(SaveFile(p, "saved"));
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_symlink(dir / "road.ign.Lnk0Lnk0.tmp"));
+  EXPECT_EQ(test::Slurp(p), "saved");
 }
 
 TEST(SafeFile, StreamingWriterLeavesTheTargetUntilCommit) {
