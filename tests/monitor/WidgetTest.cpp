@@ -132,6 +132,24 @@ TEST(LogViewer, PlotsAFullRecordingExportsItAndFollowsPlayback) {
   EXPECT_TRUE(lines[0].startsWith("time_s,rpm,"));
   EXPECT_TRUE(lines[1].startsWith("0.385,"));
 
+  // Failures are told through the program's box: an unwritable CSV, a damaged recording.
+  text::ClearRecordedMessages();
+  EXPECT_FALSE(v->ExportCsv(QStringLiteral("/nonexistent-dir/ride.csv")));
+  const std::string damaged = b.dir.File("damaged.ignlog");
+  {
+    QFile d(QString::fromStdString(damaged));
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(QByteArray(40, '\x7f'));
+  }
+  EXPECT_FALSE(v->Open(QString::fromStdString(damaged)));
+  EXPECT_EQ(v->Series().Count(), 5996) << "the shown recording stays";
+  const auto errors = text::RecordedMessages();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].text.find("/nonexistent-dir/ride.csv cannot be written."), std::string::npos)
+      << errors[0].text;
+  EXPECT_EQ(errors[1].icon, text::MsgIcon::Error);
+  EXPECT_EQ(errors[1].text.rfind(damaged + "\n", 0), 0u) << errors[1].text;
+
   // Without the window's map editor the viewer shows the plots alone.
   EXPECT_EQ(v->HitMap(), nullptr);
   EXPECT_TRUE(v->findChild<QComboBox*>("ComboBoxHitMap")->isHidden());

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -19,6 +18,7 @@
 #include "monitor/widget/LogPlotWidget.h"
 #include "monitor/widget/ViewerStyle.h"
 #include "text/LangText.h"
+#include "text/MessageBox.h"
 
 namespace ravset::monitor {
 namespace {
@@ -147,7 +147,7 @@ bool LogViewer::Open(const QString& path) {
                             ? Tr("###The file cannot be opened.##Die Datei kann nicht geöffnet "
                                  "werden.##Soubor nelze otevřít.")
                             : QString::fromStdString(LoadMessage(r));
-    QMessageBox::critical(this, Tr("###Error##Fehler##Chyba"), path + QStringLiteral("\n") + why);
+    ShowError(path + QStringLiteral("\n") + why);
     return false;
   }
   SetRecording(f, path);
@@ -285,11 +285,15 @@ bool LogViewer::ExportCsv(const QString& path) {
     out += '\n';
   }
   if (files::WriteFileSafely(path.toStdString(), out)) return true;
-  QMessageBox::critical(this, Tr("###Error##Fehler##Chyba"),
-                        Tr("###%1 cannot be written.##%1 kann nicht geschrieben werden.##%1 nelze "
-                           "zapsat.")
-                            .arg(path));
+  ShowError(Tr("###%1 cannot be written.##%1 kann nicht geschrieben werden.##%1 nelze zapsat.")
+                .arg(path));
   return false;
+}
+
+void LogViewer::ShowError(const QString& text) {
+  // The program's own box: the window shows it, tests read it.
+  text::ShowMessageBox(text.toStdString(), Tr("###Error##Fehler##Chyba").toStdString(),
+                       text::MsgButtons::Ok, text::MsgIcon::Error);
 }
 
 }  // namespace ravset::monitor

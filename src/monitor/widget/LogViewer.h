@@ -60,6 +60,7 @@ class LogViewer : public QWidget {
   void UpdateHits();
   void MakeMap();
   void MarkCell(int row, int col);
+  void ShowError(const QString& text);
 
   LogFile file_;
   LogSeries series_;
