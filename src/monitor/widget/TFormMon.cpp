@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "text/LangText.h"
+#include "text/MessageBox.h"
 
 namespace ravset::monitor {
 
@@ -426,20 +426,25 @@ bool TFormMon::ExportPng(const QString& path) {
   return grab().save(path, "PNG");
 }
 
+void TFormMon::ExportFailed(const QString& detail) {
+  // The program's own box, as the rest of the program shows its errors.
+  text::ShowMessageBox((Tr(kExportFailed) + "\n" + detail).toStdString(),
+                       windowTitle().toStdString(), text::MsgButtons::Ok, text::MsgIcon::Warning);
+}
+
 void TFormMon::ExportCsvClicked() {
   const QString path = QFileDialog::getSaveFileName(this, exportCsv_->text().remove('&'), QString(),
                                                     QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
   QString error;
-  if (!ExportCsv(path, &error))
-    QMessageBox::warning(this, windowTitle(), Tr(kExportFailed) + "\n" + path + "\n" + error);
+  if (!ExportCsv(path, &error)) ExportFailed(path + "\n" + error);
 }
 
 void TFormMon::ExportPngClicked() {
   const QString path = QFileDialog::getSaveFileName(this, exportPng_->text().remove('&'), QString(),
                                                     QStringLiteral("PNG (*.png)"));
   if (path.isEmpty()) return;
-  if (!ExportPng(path)) QMessageBox::warning(this, windowTitle(), Tr(kExportFailed) + "\n" + path);
+  if (!ExportPng(path)) ExportFailed(path);
 }
 
 // ---- the main window's part

@@ -61,6 +61,7 @@ class TFormMon : public QWidget {
   void MouseChanged() { DrawPicture(); }
   void ExportCsvClicked();
   void ExportPngClicked();
+  void ExportFailed(const QString& detail);
 
   CMonPickup& mon_;
   PickupScope* scope_ = nullptr;
