@@ -46,6 +46,17 @@ TEST(LogPlot, ZoomKeepsThePointUnderTheMouseAndStaysInside) {
   EXPECT_DOUBLE_EQ(TimeOfX(in, XOfTime(in, 12'345, 40, 800), 40, 800), 12'345);
 }
 
+// Strips share the height with gaps between them; the traces keep clear of the title row.
+TEST(LogPlot, StripsAndTheirTraceBands) {
+  const Band second = StripBand(1, 3, 10, 320, 10);
+  EXPECT_DOUBLE_EQ(second.top, 120);
+  EXPECT_DOUBLE_EQ(second.bottom, 220);
+  const Band traces = TraceBand(second, 22);
+  EXPECT_DOUBLE_EQ(traces.top, 142) << "below the title";
+  EXPECT_DOUBLE_EQ(traces.bottom, 220);
+  EXPECT_DOUBLE_EQ(TraceBand({0, 30}, 22).top, 15) << "a short strip keeps half for its traces";
+}
+
 TEST(LogPlot, TicksStepByOneTwoFive) {
   double ticks[16];
   const struct {

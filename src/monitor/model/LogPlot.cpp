@@ -85,6 +85,11 @@ Band StripBand(int i, int n, double top, double height, double gap) {
   return {top + i * (h + gap), top + i * (h + gap) + h};
 }
 
+Band TraceBand(const Band& strip, double titleHeight) {
+  const double h = strip.bottom - strip.top;
+  return {strip.top + std::clamp(titleHeight, 0.0, h / 2), strip.bottom};
+}
+
 void ReduceColumns(std::span<const int64_t> timeMs, std::span<const float> values,
                    const TimeView& view, std::span<Column> out) {
   for (Column& c : out) c = Column{};

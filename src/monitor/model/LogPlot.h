@@ -66,6 +66,8 @@ struct Band {
   double top, bottom;
 };
 Band StripBand(int i, int n, double top, double height, double gap);
+// The part of a strip its traces use: below the title row, which never takes more than half.
+Band TraceBand(const Band& strip, double titleHeight);
 
 // Per pixel column the smallest and largest value of the samples that fall into it, and the
 // last value before the column (to join columns without samples). Columns without data have

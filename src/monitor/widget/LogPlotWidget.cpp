@@ -116,7 +116,8 @@ void LogPlotWidget::DrawStrip(QPainter& p, int strip, const Band& band, const QR
   p.fillRect(box, colours::kStripBack);
   const QFontMetricsF fm(font());
   // The title has a row of its own, so it never hides the top of a trace or the first lane.
-  const QRectF plot = box.adjusted(0, std::min(fm.height() + 4, box.height() / 2), 0, 0);
+  const Band traces = TraceBand(band, fm.height() + 4);
+  const QRectF plot(box.left(), traces.top, box.width(), traces.bottom - traces.top);
   auto yOf = [&](double v) { return plot.bottom() - (v - r.lo) * plot.height() / (r.hi - r.lo); };
   const size_t cols = std::min(columns_.size(), static_cast<size_t>(std::max(1.0, box.width())));
   const std::span<Column> columns(columns_.data(), cols);
