@@ -222,6 +222,13 @@ pid_t StartTool(const std::vector<std::string>& args, std::string* path) {
   return t.pid;
 }
 
+// Ends the tool as a terminal's close would; true when it went with exit status 0.
+bool StopTool(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(SimTool, PrintsThePathMakesTheLinkAndEndsOnTerm) {
   const std::string link = ::testing::TempDir() + "ravset2-sim-link-" + std::to_string(getpid());
   unlink(link.c_str());
@@ -242,11 +249,7 @@ TEST(SimTool, PrintsThePathMakesTheLinkAndEndsOnTerm) {
   EXPECT_EQ(id[50], kOtherUnitCode);
   close(fd);
 
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(StopTool(pid));
   struct stat st;
   EXPECT_NE(lstat(link.c_str(), &st), 0);
   close(tool.out);
@@ -283,9 +286,7 @@ TEST(SimTool, ImageFromTheNumbersOfTheLastSettingsText) {
   ASSERT_EQ(image.size(), 1050u);
   for (int i = 0; i < 1050; ++i) ASSERT_EQ(image[static_cast<size_t>(i)], (i * 31 + 7) % 256) << i;
   close(fd);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  EXPECT_TRUE(StopTool(pid));
   unlink(file.c_str());
 }
 
@@ -305,9 +306,7 @@ TEST(SimTool, ImageFromASettingsFile) {
   ASSERT_EQ(image.size(), 1050u);
   EXPECT_EQ(image[settings::AdrbLimiter], 87);
   close(fd);
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  EXPECT_TRUE(StopTool(pid));
   unlink(file.c_str());
 }
 #endif
@@ -329,10 +328,7 @@ TEST(SimTool, ReplugsOnANewDeviceAndTheLinkFollows) {
   ASSERT_TRUE(WriteAll(fd, Block(150, 0x41)));
   EXPECT_EQ(ReadFor(fd, 152, 2000).size(), 152u);
   close(fd);
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(StopTool(pid));
   close(tool.out);
 }
 
@@ -354,10 +350,7 @@ TEST(SimTool, TakesASelftestFault) {
     ASSERT_TRUE(WriteAll(fd, Addressed(false, 0x7050, 0, request)));
     const auto a = ParseAddressed(ReadFor(fd, 16 + 150, 3000));
     close(fd);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(StopTool(pid));
     ASSERT_TRUE(a.ok);
     ASSERT_EQ(a.data.size(), 150u);
     // The answer is the live block without its first byte.
