@@ -83,11 +83,11 @@ struct PortDiagnostics {
   std::vector<PortFinding> findings;      // problems of the machine, not of one port
 };
 
-// Every serial device (sysfs, the device names of the fixed rule, and `extraPaths` given by
-// the user in the order of their extra COM numbers), diagnosed for `user`.
 // The processes other than this one that have `path` (or the device it links to) open.
 std::vector<PortHolder> PortHolders(const DiagnosticRoots& roots, const std::string& path);
 
+// Every serial device (sysfs, the device names of the fixed rule, and `extraPaths` given by
+// the user in the order of their extra COM numbers), diagnosed for `user`.
 PortDiagnostics DiagnosePorts(const DiagnosticRoots& roots, const DiagnosticUser& user,
                               const std::vector<std::string>& extraPaths = {});
 
